@@ -2,8 +2,6 @@
 // Folders for the binding's tests: a fresh temporary folder removed at the
 // end of the test, and a change of the current directory that is undone.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>

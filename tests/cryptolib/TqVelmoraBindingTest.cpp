@@ -25,7 +25,7 @@ using testing::TemporaryDirectory;
 const std::filesystem::path CompleteStub = STUB_COMPLETE_FILE;
 const std::filesystem::path StubWithoutHexMode = STUB_WITHOUT_HEXMODE_FILE;
 
-const void* P(const void* pointer) { return pointer; }
+const void* Address(const void* pointer) { return pointer; }
 
 // The message of the LibraryUnavailable that `call` raises.
 std::string UnavailableMessage(const std::function<void()>& call) {
@@ -57,36 +57,36 @@ TEST(TqVelmoraBinding, EveryOperationReachesTheLibraryWithItsArgumentsAndItsResu
     };
     const Case cases[] = {
         {"CNV_HexStrFromBytes", [&] { return binding.CNV_HexStrFromBytes(out.text(), 512, bytes, 3); },
-         ExpectedRecord("complete", "CNV_HexStrFromBytes %p %d %p %d", P(out.text()), 512, P(bytes), 3),
+         ExpectedRecord("complete", "CNV_HexStrFromBytes %p %d %p %d", Address(out.text()), 512, Address(bytes), 3),
          STUB_RESULT_CNV_HEXSTRFROMBYTES},
         {"CNV_BytesFromHexStr", [&] { return binding.CNV_BytesFromHexStr(out.bytes(), INT_MAX, hex); },
-         ExpectedRecord("complete", "CNV_BytesFromHexStr %p %d %p", P(out.bytes()), INT_MAX, P(hex)),
+         ExpectedRecord("complete", "CNV_BytesFromHexStr %p %d %p", Address(out.bytes()), INT_MAX, Address(hex)),
          STUB_RESULT_CNV_BYTESFROMHEXSTR},
         {"PAD_BytesBlock", [&] { return binding.PAD_BytesBlock(out.bytes(), 0, bytes, INT_MIN, 8, 0); },
-         ExpectedRecord("complete", "PAD_BytesBlock %p %d %p %d %d %d", P(out.bytes()), 0, P(bytes), INT_MIN, 8, 0),
+         ExpectedRecord("complete", "PAD_BytesBlock %p %d %p %d %d %d", Address(out.bytes()), 0, Address(bytes), INT_MIN, 8, 0),
          STUB_RESULT_PAD_BYTESBLOCK},
         {"PAD_UnpadBytes", [&] { return binding.PAD_UnpadBytes(out.bytes(), 16, out.bytes(), 16, 255, -1); },
-         ExpectedRecord("complete", "PAD_UnpadBytes %p %d %p %d %d %d", P(out.bytes()), 16, P(out.bytes()), 16, 255,
+         ExpectedRecord("complete", "PAD_UnpadBytes %p %d %p %d %d %d", Address(out.bytes()), 16, Address(out.bytes()), 16, 255,
                         -1),
          STUB_RESULT_PAD_UNPADBYTES},
         {"PAD_HexBlock", [&] { return binding.PAD_HexBlock(out.text(), -5, hex, 1, 7); },
-         ExpectedRecord("complete", "PAD_HexBlock %p %d %p %d %d", P(out.text()), -5, P(hex), 1, 7),
+         ExpectedRecord("complete", "PAD_HexBlock %p %d %p %d %d", Address(out.text()), -5, Address(hex), 1, 7),
          STUB_RESULT_PAD_HEXBLOCK},
         {"PAD_UnpadHex", [&] { return binding.PAD_UnpadHex(out.text(), 32, hex, 8, 0); },
-         ExpectedRecord("complete", "PAD_UnpadHex %p %d %p %d %d", P(out.text()), 32, P(hex), 8, 0),
+         ExpectedRecord("complete", "PAD_UnpadHex %p %d %p %d %d", Address(out.text()), 32, Address(hex), 8, 0),
          STUB_RESULT_PAD_UNPADHEX},
         {"TDEA_BytesMode", [&] { return binding.TDEA_BytesMode(out.bytes(), bytes, 24, key, -1, mode, iv); },
-         ExpectedRecord("complete", "TDEA_BytesMode %p %p %d %p %d %p %p", P(out.bytes()), P(bytes), 24, P(key), -1,
-                        P(mode), P(iv)),
+         ExpectedRecord("complete", "TDEA_BytesMode %p %p %d %p %d %p %p", Address(out.bytes()), Address(bytes), 24, Address(key), -1,
+                        Address(mode), Address(iv)),
          STUB_RESULT_TDEA_BYTESMODE},
         {"TDEA_BytesMode, ECB without IV",
          [&] { return binding.TDEA_BytesMode(out.bytes(), out.bytes(), 8, key, 0, mode, nullptr); },
-         ExpectedRecord("complete", "TDEA_BytesMode %p %p %d %p %d %p %p", P(out.bytes()), P(out.bytes()), 8, P(key),
-                        0, P(mode), P(nullptr)),
+         ExpectedRecord("complete", "TDEA_BytesMode %p %p %d %p %d %p %p", Address(out.bytes()), Address(out.bytes()), 8, Address(key),
+                        0, Address(mode), Address(nullptr)),
          STUB_RESULT_TDEA_BYTESMODE},
         {"TDEA_HexMode", [&] { return binding.TDEA_HexMode(out.text(), hex, keyHex, INT_MIN, mode, ivHex); },
-         ExpectedRecord("complete", "TDEA_HexMode %p %p %p %d %p %p", P(out.text()), P(hex), P(keyHex), INT_MIN,
-                        P(mode), P(ivHex)),
+         ExpectedRecord("complete", "TDEA_HexMode %p %p %p %d %p %p", Address(out.text()), Address(hex), Address(keyHex), INT_MIN,
+                        Address(mode), Address(ivHex)),
          STUB_RESULT_TDEA_HEXMODE},
     };
     // Twice: the first round binds each operation, the second uses the kept binding.
@@ -138,7 +138,7 @@ TEST(TqVelmoraBinding, AMissingOperationIsNamedAndTheOthersStillWork) {
 
     EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 2, hex, 8, 0), STUB_RESULT_PAD_UNPADHEX);
     EXPECT_EQ(out.record(),
-              ExpectedRecord("without-hexmode", "PAD_UnpadHex %p %d %p %d %d", P(out.text()), 2, P(hex), 8, 0));
+              ExpectedRecord("without-hexmode", "PAD_UnpadHex %p %d %p %d %d", Address(out.text()), 2, Address(hex), 8, 0));
     EXPECT_THAT(UnavailableMessage(callHexMode), HasSubstr("TDEA_HexMode"));
 }
 
