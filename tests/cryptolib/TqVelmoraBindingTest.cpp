@@ -2,10 +2,10 @@
 // arguments and results unchanged, and a missing file or operation is
 // reported, not remembered, and never looked for in the current directory.
 
+#include "TqVelmoraBinding.h"
 #include "LibraryUnavailable.h"
 #include "StubRecord.h"
 #include "TestDirectories.h"
-#include "TqVelmoraBinding.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@ namespace kestrune {
 namespace {
 
 using ::testing::AllOf;
-using ::testing::HasSubstr;
 using testing::ExpectedRecord;
+using ::testing::HasSubstr;
 using testing::RecordBuffer;
 using testing::TemporaryDirectory;
 
@@ -63,11 +63,12 @@ TEST(TqVelmoraBinding, EveryOperationReachesTheLibraryWithItsArgumentsAndItsResu
          ExpectedRecord("complete", "CNV_BytesFromHexStr %p %d %p", Address(out.bytes()), INT_MAX, Address(hex)),
          STUB_RESULT_CNV_BYTESFROMHEXSTR},
         {"PAD_BytesBlock", [&] { return binding.PAD_BytesBlock(out.bytes(), 0, bytes, INT_MIN, 8, 0); },
-         ExpectedRecord("complete", "PAD_BytesBlock %p %d %p %d %d %d", Address(out.bytes()), 0, Address(bytes), INT_MIN, 8, 0),
+         ExpectedRecord("complete", "PAD_BytesBlock %p %d %p %d %d %d", Address(out.bytes()), 0, Address(bytes),
+                        INT_MIN, 8, 0),
          STUB_RESULT_PAD_BYTESBLOCK},
         {"PAD_UnpadBytes", [&] { return binding.PAD_UnpadBytes(out.bytes(), 16, out.bytes(), 16, 255, -1); },
-         ExpectedRecord("complete", "PAD_UnpadBytes %p %d %p %d %d %d", Address(out.bytes()), 16, Address(out.bytes()), 16, 255,
-                        -1),
+         ExpectedRecord("complete", "PAD_UnpadBytes %p %d %p %d %d %d", Address(out.bytes()), 16, Address(out.bytes()),
+                        16, 255, -1),
          STUB_RESULT_PAD_UNPADBYTES},
         {"PAD_HexBlock", [&] { return binding.PAD_HexBlock(out.text(), -5, hex, 1, 7); },
          ExpectedRecord("complete", "PAD_HexBlock %p %d %p %d %d", Address(out.text()), -5, Address(hex), 1, 7),
@@ -76,17 +77,17 @@ TEST(TqVelmoraBinding, EveryOperationReachesTheLibraryWithItsArgumentsAndItsResu
          ExpectedRecord("complete", "PAD_UnpadHex %p %d %p %d %d", Address(out.text()), 32, Address(hex), 8, 0),
          STUB_RESULT_PAD_UNPADHEX},
         {"TDEA_BytesMode", [&] { return binding.TDEA_BytesMode(out.bytes(), bytes, 24, key, -1, mode, iv); },
-         ExpectedRecord("complete", "TDEA_BytesMode %p %p %d %p %d %p %p", Address(out.bytes()), Address(bytes), 24, Address(key), -1,
-                        Address(mode), Address(iv)),
+         ExpectedRecord("complete", "TDEA_BytesMode %p %p %d %p %d %p %p", Address(out.bytes()), Address(bytes), 24,
+                        Address(key), -1, Address(mode), Address(iv)),
          STUB_RESULT_TDEA_BYTESMODE},
         {"TDEA_BytesMode, ECB without IV",
          [&] { return binding.TDEA_BytesMode(out.bytes(), out.bytes(), 8, key, 0, mode, nullptr); },
-         ExpectedRecord("complete", "TDEA_BytesMode %p %p %d %p %d %p %p", Address(out.bytes()), Address(out.bytes()), 8, Address(key),
-                        0, Address(mode), Address(nullptr)),
+         ExpectedRecord("complete", "TDEA_BytesMode %p %p %d %p %d %p %p", Address(out.bytes()), Address(out.bytes()),
+                        8, Address(key), 0, Address(mode), Address(nullptr)),
          STUB_RESULT_TDEA_BYTESMODE},
         {"TDEA_HexMode", [&] { return binding.TDEA_HexMode(out.text(), hex, keyHex, INT_MIN, mode, ivHex); },
-         ExpectedRecord("complete", "TDEA_HexMode %p %p %p %d %p %p", Address(out.text()), Address(hex), Address(keyHex), INT_MIN,
-                        Address(mode), Address(ivHex)),
+         ExpectedRecord("complete", "TDEA_HexMode %p %p %p %d %p %p", Address(out.text()), Address(hex),
+                        Address(keyHex), INT_MIN, Address(mode), Address(ivHex)),
          STUB_RESULT_TDEA_HEXMODE},
     };
     // Twice: the first round binds each operation, the second uses the kept binding.
@@ -132,13 +133,13 @@ TEST(TqVelmoraBinding, AMissingOperationIsNamedAndTheOthersStillWork) {
     const char hex[] = "00";
     RecordBuffer out;
     const auto callHexMode = [&] { binding.TDEA_HexMode(out.text(), hex, hex, -1, "CBC", hex); };
-    EXPECT_THAT(UnavailableMessage(callHexMode),
-                AllOf(HasSubstr("TDEA_HexMode"), HasSubstr(StubWithoutHexMode.string()),
-                      HasSubstr("undefined symbol")));
+    EXPECT_THAT(
+        UnavailableMessage(callHexMode),
+        AllOf(HasSubstr("TDEA_HexMode"), HasSubstr(StubWithoutHexMode.string()), HasSubstr("undefined symbol")));
 
     EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 2, hex, 8, 0), STUB_RESULT_PAD_UNPADHEX);
-    EXPECT_EQ(out.record(),
-              ExpectedRecord("without-hexmode", "PAD_UnpadHex %p %d %p %d %d", Address(out.text()), 2, Address(hex), 8, 0));
+    EXPECT_EQ(out.record(), ExpectedRecord("without-hexmode", "PAD_UnpadHex %p %d %p %d %d", Address(out.text()), 2,
+                                           Address(hex), 8, 0));
     EXPECT_THAT(UnavailableMessage(callHexMode), HasSubstr("TDEA_HexMode"));
 }
 
