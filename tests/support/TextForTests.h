@@ -1,0 +1,18 @@
+#pragma once
+// Small conversions that make tests about texts easy to write and read.
+
+#include "Text.h"
+
+#include <string>
+#include <string_view>
+
+namespace kestrune::testing {
+
+// An ASCII string as a text, one character per byte.
+Text Ascii(std::string_view ascii);
+
+// A text for failure messages: printable ASCII as it is, other characters as
+// \uXXXX.
+std::string Printable(const Text& text);
+
+} // namespace kestrune::testing
