@@ -75,6 +75,7 @@ public:
 
     // Appends a step to the script; the reference stays valid.
     ScriptedStep& expect(Operation operation);
+    void expect(const ScriptedStep& step) { script_.push_back(step); }
 
     const std::vector<RecordedCall>& calls() const { return calls_; }
     std::vector<std::string> descriptions() const;

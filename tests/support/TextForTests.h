@@ -11,6 +11,9 @@ namespace kestrune::testing {
 // An ASCII string as a text, one character per byte.
 Text Ascii(std::string_view ascii);
 
+// The raw bytes that an even-length hex string (either case) stands for.
+std::string RawFromHex(std::string_view hex);
+
 // A text for failure messages: printable ASCII as it is, other characters as
 // \uXXXX.
 std::string Printable(const Text& text);
