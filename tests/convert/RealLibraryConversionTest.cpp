@@ -62,8 +62,14 @@ TEST_F(RealConversions, PaddingGoesToTheNextWholeBlockAndUnpaddingUndoesIt) {
         Text input = padded;
         EXPECT_EQ(UnpadHexBlocks(lib, input, 8), hex);
         EXPECT_EQ(input, padded);
-        hex += (length % 2 == 0) ? u"A5" : u"0f"; // the next byte, in either case
+        hex += (length % 2 == 0) ? u"A5" : u"0F";
     }
+}
+
+TEST_F(RealConversions, PaddingReadsEitherCaseAndWritesUpperCase) {
+    EXPECT_EQ(PadHexToBlocks(lib, u"0a", 8), u"0A07070707070707");
+    Text padded = u"0a07070707070707";
+    EXPECT_EQ(UnpadHexBlocks(lib, padded, 8), u"0A");
 }
 
 TEST_F(RealConversions, FailedPaddingAndUnpaddingShowInTheResult) {

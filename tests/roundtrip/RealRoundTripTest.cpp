@@ -85,8 +85,9 @@ TEST_F(RealRoundTrips, OtherKeysAgreeWithOpenSslToo) {
     RoundTripContext context{lib, settings, boxes};
     RunBytesRoundTrip(context);
     RunHexRoundTrip(context);
-    std::vector<ShownBox> twice = ExpectedBoxes(expected);
-    twice.insert(twice.end(), twice.begin(), twice.end());
+    const std::vector<ShownBox> once = ExpectedBoxes(expected);
+    std::vector<ShownBox> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(boxes.boxes(), twice);
 }
 
