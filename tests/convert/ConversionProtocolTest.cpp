@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -83,17 +84,19 @@ TEST(HexFromBytes, KeepsOnlyWhatTheFillingCallReports) {
 }
 
 TEST(HexFromBytes, TrapsEveryError) {
+    const std::exception_ptr errors[] = {
+        std::make_exception_ptr(std::bad_alloc{}),
+        std::make_exception_ptr(LibraryUnavailable("libtqVelmora.so: not found")),
+        std::make_exception_ptr(42), // not even a std::exception
+    };
     for (int failingCall : {1, 2}) {
-        SCOPED_TRACE(failingCall);
-        for (int kind = 0; kind < 3; ++kind) {
+        for (const std::exception_ptr& error : errors) {
+            SCOPED_TRACE(failingCall);
             ScriptedLibrary lib;
             if (failingCall == 2) {
                 lib.expect(Operation::CNV_HexStrFromBytes).returns(4);
             }
-            auto& step = lib.expect(Operation::CNV_HexStrFromBytes);
-            if (kind == 0) step.throws(std::bad_alloc{});
-            if (kind == 1) step.throws(LibraryUnavailable("libtqVelmora.so: not found"));
-            if (kind == 2) step.throws(42);
+            lib.expect(Operation::CNV_HexStrFromBytes).error = error;
             Text result = u"unset";
             EXPECT_NO_THROW(result = HexFromBytes(lib, kTwoBytes));
             EXPECT_EQ(result, u"");
