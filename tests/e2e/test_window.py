@@ -34,6 +34,16 @@ class StartAndClose(unittest.TestCase):
             self.assertNotIn("ERROR: AddressSanitizer", err)
             self.assertNotIn("runtime error:", err)
 
+    def test_dense_screen_scales_the_window(self):
+        # Sizes are device-independent: at twice the density Qt doubles them.
+        with x11.XServer() as server, \
+                x11.Program(server, PROGRAM, env={"QT_SCALE_FACTOR": "2"}) as program:
+            window = server.wait_for_window("^Form1$", pid=program.pid)
+            self.assertEqual(server.geometry(window)[2:], (624, 426))
+            server.request_close(window)
+            status, _, err = program.wait()
+            self.assertEqual(status, 0, err)
+
 
 if __name__ == "__main__":
     unittest.main()
