@@ -35,10 +35,10 @@ QPushButton* Form1::addButton(const char* name, const QString& caption, const QR
     button->setObjectName(QLatin1String(name));
     button->setGeometry(geometry);
     // Outside a dialog a push button ignores Enter unless it is auto-default;
-    // with it, Enter and Return press the focused button, and only that one.
-    // No button is the window's default, and none answers Esc.
+    // with it, Enter and Return press the focused button, and only that one
+    // (Qt shows the focused auto-default button as the default while it has
+    // the focus). No button is made the default for good, none answers Esc.
     button->setAutoDefault(true);
-    button->setDefault(false);
     return button;
 }
 

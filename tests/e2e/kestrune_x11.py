@@ -117,8 +117,10 @@ class XServer:
         """The value of a text property (WM_NAME, _NET_WM_NAME...), or None."""
         out = self.run("xprop", "-id", str(window), name)
         match = re.match(r'^\S+\(\w+\) = "(.*)"$', out.strip(), re.S)
-        return match.group(1).encode("latin-1", "backslashreplace").decode("unicode_escape") \
-            if match else None
+        if not match:
+            return None
+        # xprop escapes quotes and backslashes inside the value.
+        return re.sub(r'\\(["\\])', r"\1", match.group(1))
 
     def property_text(self, window, name):
         """xprop's printout of one property."""
