@@ -5,6 +5,7 @@
 
 #include "LinkedTqVelmora.h"
 #include "MixedCalls.h"
+#include "TqVelmoraBinding.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,13 @@ TEST(Stress, MixedCallsToTheLinkedLibraryAllKeepTheContract)
 {
     kestrune::testing::LinkedTqVelmora lib;
     ExpectNoReports(kestrune::harness::RunMixedCalls(lib, 20261222, kCalls));
+}
+
+TEST(Stress, MixedCallsThroughTheBindingAllKeepTheContract)
+{
+    // Loads libtqVelmora.so from the test's own folder, as the program does.
+    kestrune::TqVelmoraBinding binding;
+    ExpectNoReports(kestrune::harness::RunMixedCalls(binding, 19700101, kCalls));
 }
 
 } // namespace
