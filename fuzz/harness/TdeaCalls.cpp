@@ -11,6 +11,11 @@ namespace kestrune::harness {
 
 namespace {
 
+// Up to 137 blocks: long enough to cross whatever chunks or groups of blocks
+// the library works in (its hex path takes 64 blocks at a time, its block
+// loops interleave), with any remainder.
+constexpr std::size_t kMaxData = 1096;
+
 // The mode rules shared by both operations. With an unknown mode the
 // contract does not say whether the IV is needed, so a missing or bad IV may
 // be reported as well as the mode.
@@ -58,7 +63,7 @@ TdeaBytesCall DrawTdeaBytes(Choices& choices)
     call.direction = DrawDirection(choices);
     call.key = DrawFixed(choices, 24, "key");
     call.iv = DrawFixed(choices, 8, "iv");
-    call.data = choices.Bytes(160, "data");
+    call.data = choices.Bytes(kMaxData, "data");
     switch (choices.Pick(8, "data length")) {
     case 5: break;  // as drawn, maybe a partial block
     case 6: call.length = -8; break;
@@ -131,7 +136,7 @@ TdeaHexCall DrawTdeaHex(Choices& choices)
     call.direction = DrawDirection(choices);
     call.keyHex = DrawFixedHex(choices, 24, "key");
     call.ivHex = DrawFixedHex(choices, 8, "iv");
-    ByteString data = choices.Bytes(160, "data");
+    ByteString data = choices.Bytes(kMaxData, "data");
     if (choices.Pick(6, "partial block") != 5) data.resize(data.size() / 8 * 8);
     call.hex = DrawHexOf(choices, data, "hex");
     call.nullHex = choices.Rarely(32, "null hex");
