@@ -83,12 +83,6 @@ std::string HexOf(const Image& bytes)
     return hex.empty() ? "(none)" : hex;
 }
 
-} // namespace kestrune::harness
-
-#include "Arguments.h"
-
-namespace kestrune::harness {
-
 Image OutputImage(const OutputSpec& spec, bool text)
 {
     Image image(spec.capacity > 0 ? static_cast<std::size_t>(spec.capacity) : 1,

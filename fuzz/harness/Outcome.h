@@ -2,6 +2,7 @@
 // What the contract in tqVelmora.h demands of one call, and the checks of a
 // result and of a buffer against it.
 
+#include "Arguments.h"
 #include "HeapBlock.h"
 
 #include <cstdint>
@@ -34,12 +35,6 @@ Image Overwritten(Image image, const Image& written);
 std::string Quote(const std::string& text);
 std::string Quote(const char* text);
 std::string HexOf(const Image& bytes);
-
-} // namespace kestrune::harness
-
-namespace kestrune::harness {
-
-struct OutputSpec;
 
 // The image of an output buffer before the call: `capacity` bytes of the
 // fill (a text gets its terminating zero after them), then the spare bytes.
