@@ -25,7 +25,7 @@ struct OutputSpec {
 // A capacity around `needed`: exact, larger, 0 (sizing), one short, short,
 // or negative.
 std::int32_t DrawCapacity(Choices& choices, std::int64_t needed);
-// A complete output buffer spec around `needed`; a sizing call's output is
+// A whole output buffer around `needed`; a sizing call's output is
 // sometimes null.
 OutputSpec DrawOutput(Choices& choices, std::int64_t needed);
 // A block length: mostly 8 or another valid one, sometimes out of 1..255.
