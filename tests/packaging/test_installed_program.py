@@ -23,9 +23,18 @@ import kestrune_x11 as x11  # noqa: E402
 
 def mapped_files(pid, name):
     """Paths of the files named `name` that process pid has mapped."""
+    found = set()
     with open(f"/proc/{pid}/maps", encoding="utf-8") as maps:
-        return {line.split(None, 5)[5].strip() for line in maps
-                if len(line.split(None, 5)) == 6 and os.path.basename(line.split()[-1]) == name}
+        for line in maps:
+            fields = line.split(None, 5)
+            if len(fields) == 6 and os.path.basename(fields[5].strip()) == name:
+                found.add(fields[5].strip())
+    return found
+
+
+def window_pid(server, window):
+    """The process that owns a window, from its _NET_WM_PID."""
+    return int(server.run("xdotool", "getwindowpid", str(window)))
 
 
 class InstalledProgram(unittest.TestCase):
@@ -33,7 +42,7 @@ class InstalledProgram(unittest.TestCase):
     def setUpClass(cls):
         cls.scratch = tempfile.TemporaryDirectory(prefix="kestrune-install-")
         installed = os.path.join(cls.scratch.name, "installed")
-        subprocess.run(["cmake", "--install", LAYOUT["build_dir"], "--prefix", installed],
+        subprocess.run([LAYOUT["cmake"], "--install", LAYOUT["build_dir"], "--prefix", installed],
                        check=True, stdout=subprocess.DEVNULL)
         # A relocated prefix must work as it is, so the tree is moved away
         # from where it was installed: nothing can lean on the old path.
@@ -53,7 +62,7 @@ class InstalledProgram(unittest.TestCase):
 
     def test_runpath_names_the_private_library_folder(self):
         rpath, runpath = shipped_layout.dynamic_search_paths(LAYOUT["readelf"], self.program)
-        self.assertEqual(rpath, [], "RUNPATH only: LD_LIBRARY_PATH must still win")
+        self.assertEqual(rpath, [], "no RPATH, which would outrank LD_LIBRARY_PATH")
         self.assertEqual(len(runpath), 1, runpath)
         self.assertTrue(runpath[0].startswith("$ORIGIN/"), runpath)
         self.assertEqual(shipped_layout.resolve_origin(runpath[0], self.program),
@@ -64,14 +73,15 @@ class InstalledProgram(unittest.TestCase):
 
     def test_bytes_press_loads_the_installed_library(self):
         with x11.XServer() as server, x11.Program(server, self.program, isolated=False) as program:
-            # The display is private, so titles alone find the program's windows.
             window = server.wait_for_window("^Form1$")
+            self.assertEqual(window_pid(server, window), program.pid)
             self.assertEqual(mapped_files(program.pid, "libtqVelmora.so"), set(),
                              "the library is loaded at the first press, not at start")
             # The Bytes button has the focus when the window opens; Space presses it.
             server.run("xdotool", "windowfocus", "--sync", str(window))
             server.run("xdotool", "key", "space")
             box = server.wait_for_window("^(Encryption Output|Kestrune)$")
+            self.assertEqual(window_pid(server, box), program.pid)
             self.assertEqual(server.text_property(box, "WM_NAME"), "Encryption Output",
                              "the press should reach the encryption box, not an error box")
             self.assertEqual(mapped_files(program.pid, "libtqVelmora.so"),
