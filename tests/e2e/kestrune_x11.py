@@ -24,6 +24,20 @@ _START_TRIES = 10
 _FIRST_DISPLAY, _LAST_DISPLAY = 100, 30000
 
 
+def _read_line(fd, timeout):
+    """Reads up to a newline from fd (Xvfb writes the number and the newline
+    separately, and dies if the pipe is closed in between); "" on timeout."""
+    deadline = time.monotonic() + timeout
+    data = b""
+    while not data.endswith(b"\n"):
+        ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(fd, 64) if ready else b""
+        if not chunk:
+            break
+        data += chunk
+    return data.decode(errors="replace").strip()
+
+
 def _accepts_clients(display):
     """True if an X client can connect to display."""
     done = subprocess.run(["xprop", "-display", display, "-root", "-len", "0", "_NET_SUPPORTED"],
@@ -90,9 +104,7 @@ class XServer:
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_end)
             write_end = None
-            ready, _, _ = select.select([read_end], [], [], DEFAULT_TIMEOUT)
-            reported = os.read(read_end, 64).decode().strip() if ready else ""
-            return reported == str(number)
+            return _read_line(read_end, DEFAULT_TIMEOUT) == str(number)
         except BaseException:
             if self.process is not None:
                 _stop(self.process)
@@ -127,7 +139,9 @@ class XServer:
         """Ids of the mapped windows whose title matches title_regex."""
         args = ["xdotool", "search", "--onlyvisible", "--name", title_regex]
         if pid is not None:
-            args[2:2] = ["--pid", str(pid)]
+            # --all: both the title and the process must match (xdotool's
+            # default is either).
+            args[2:2] = ["--all", "--pid", str(pid)]
         out = self.run(*args, check=False)
         return [int(line) for line in out.split()]
 
