@@ -1,0 +1,24 @@
+#include "args.h"
+
+namespace tqv::args {
+
+Mode parse_mode(const char *mode) {
+    char folded[3];
+    for (int i = 0; i < 3; ++i) {
+        const char c = mode[i];
+        if (c == '\0') return Mode::unknown;
+        folded[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (mode[3] != '\0') return Mode::unknown;
+    if (folded[0] == 'C' && folded[1] == 'B' && folded[2] == 'C') return Mode::cbc;
+    if (folded[0] == 'E' && folded[1] == 'C' && folded[2] == 'B') return Mode::ecb;
+    return Mode::unknown;
+}
+
+std::size_t bounded_length(const char *s, std::size_t limit) {
+    std::size_t n = 0;
+    while (n < limit && s[n] != '\0') ++n;
+    return n;
+}
+
+} // namespace tqv::args

@@ -1,0 +1,48 @@
+#include "tdea_core.h"
+#include "tdea_modes.h"
+
+namespace tqv::des {
+namespace {
+
+// Decrypts N consecutive blocks with their rounds interleaved. The
+// ciphertext is read in full before anything is written, which makes it
+// safe in place.
+template <int N>
+TQV_ALWAYS_INLINE void decrypt_group(std::uint8_t *out, const std::uint8_t *in,
+                                     const TdeaSchedule &schedule, std::uint32_t &prevHi,
+                                     std::uint32_t &prevLo) {
+    std::uint32_t cHi[N], cLo[N], hi[N], lo[N];
+    for (int i = 0; i < N; ++i) {
+        hi[i] = cHi[i] = load_be32(in + kBlockSize * i);
+        lo[i] = cLo[i] = load_be32(in + kBlockSize * i + 4);
+    }
+    tdea_blocks(hi, lo, schedule);
+    for (int i = 0; i < N; ++i) {
+        store_be32(out + kBlockSize * i, hi[i] ^ prevHi);
+        store_be32(out + kBlockSize * i + 4, lo[i] ^ prevLo);
+        prevHi = cHi[i];
+        prevLo = cLo[i];
+    }
+}
+
+constexpr int kInterleave = 4;
+
+} // namespace
+
+// Unlike encryption, every CBC plaintext block depends only on two
+// ciphertext blocks, so decryption runs kInterleave blocks side by side.
+void cbc_decrypt(std::uint8_t *out, const std::uint8_t *in, std::size_t blocks,
+                 const TdeaSchedule &schedule, std::uint8_t chain[8]) {
+    std::uint32_t prevHi = load_be32(chain), prevLo = load_be32(chain + 4);
+    for (; blocks >= kInterleave; blocks -= kInterleave) {
+        decrypt_group<kInterleave>(out, in, schedule, prevHi, prevLo);
+        in += kBlockSize * kInterleave;
+        out += kBlockSize * kInterleave;
+    }
+    for (; blocks > 0; --blocks, in += kBlockSize, out += kBlockSize)
+        decrypt_group<1>(out, in, schedule, prevHi, prevLo);
+    store_be32(chain, prevHi);
+    store_be32(chain + 4, prevLo);
+}
+
+} // namespace tqv::des

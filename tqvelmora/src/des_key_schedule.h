@@ -1,0 +1,22 @@
+// Triple-DES key schedules, precomputed in the form the round uses.
+#ifndef TQVELMORA_DES_KEY_SCHEDULE_H
+#define TQVELMORA_DES_KEY_SCHEDULE_H
+
+#include <cstdint>
+
+namespace tqv::des {
+
+// The 48 rounds of one Triple-DES operation in execution order: round i
+// XORs k[2i] into u and k[2i + 1] into t (see des_tables.h). Secret: wipe
+// it after use.
+struct TdeaSchedule {
+    std::uint32_t k[96];
+};
+
+// Expands K1 || K2 || K3 (24 bytes, parity bits ignored). Encryption runs
+// E(K1), D(K2), E(K3); decryption D(K3), E(K2), D(K1).
+void tdea_key_schedule(TdeaSchedule &schedule, const std::uint8_t key[24], bool encrypt);
+
+} // namespace tqv::des
+
+#endif

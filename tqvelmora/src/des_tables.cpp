@@ -1,0 +1,198 @@
+// The standard's own tables (FIPS 46-3, appendix 1 and the key schedule), and
+// the round and key-schedule lookup tables computed from them at compile time.
+#include "des_tables.h"
+#include "des_permutations.h"
+
+namespace tqv::des {
+namespace {
+
+using Table64 = std::array<std::uint8_t, 64>;
+
+constexpr Table64 kIp = {
+    58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
+    62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
+    57, 49, 41, 33, 25, 17, 9,  1, 59, 51, 43, 35, 27, 19, 11, 3,
+    61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7};
+
+constexpr Table64 kFp = {
+    40, 8, 48, 16, 56, 24, 64, 32, 39, 7, 47, 15, 55, 23, 63, 31,
+    38, 6, 46, 14, 54, 22, 62, 30, 37, 5, 45, 13, 53, 21, 61, 29,
+    36, 4, 44, 12, 52, 20, 60, 28, 35, 3, 43, 11, 51, 19, 59, 27,
+    34, 2, 42, 10, 50, 18, 58, 26, 33, 1, 41, 9,  49, 17, 57, 25};
+
+constexpr std::array<std::uint8_t, 48> kE = {
+    32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,
+    12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,
+    22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1};
+
+constexpr std::array<std::uint8_t, 32> kP = {
+    16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
+    2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
+
+constexpr std::array<std::uint8_t, 56> kPc1 = {
+    57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18,
+    10, 2,  59, 51, 43, 35, 27, 19, 11, 3,  60, 52, 44, 36,
+    63, 55, 47, 39, 31, 23, 15, 7,  62, 54, 46, 38, 30, 22,
+    14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
+
+constexpr std::array<std::uint8_t, 48> kPc2 = {
+    14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10,
+    23, 19, 12, 4,  26, 8,  16, 7,  27, 20, 13, 2,
+    41, 52, 31, 37, 47, 55, 30, 40, 51, 45, 33, 48,
+    44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
+
+// S1..S8, each four rows of sixteen columns.
+constexpr std::uint8_t kS[8][64] = {
+    {14, 4,  13, 1, 2,  15, 11, 8,  3,  10, 6,  12, 5,  9,  0, 7,
+     0,  15, 7,  4, 14, 2,  13, 1,  10, 6,  12, 11, 9,  5,  3, 8,
+     4,  1,  14, 8, 13, 6,  2,  11, 15, 12, 9,  7,  3,  10, 5, 0,
+     15, 12, 8,  2, 4,  9,  1,  7,  5,  11, 3,  14, 10, 0,  6, 13},
+    {15, 1,  8,  14, 6,  11, 3,  4,  9,  7, 2,  13, 12, 0, 5,  10,
+     3,  13, 4,  7,  15, 2,  8,  14, 12, 0, 1,  10, 6,  9, 11, 5,
+     0,  14, 7,  11, 10, 4,  13, 1,  5,  8, 12, 6,  9,  3, 2,  15,
+     13, 8,  10, 1,  3,  15, 4,  2,  11, 6, 7,  12, 0,  5, 14, 9},
+    {10, 0,  9,  14, 6, 3,  15, 5,  1,  13, 12, 7,  11, 4,  2,  8,
+     13, 7,  0,  9,  3, 4,  6,  10, 2,  8,  5,  14, 12, 11, 15, 1,
+     13, 6,  4,  9,  8, 15, 3,  0,  11, 1,  2,  12, 5,  10, 14, 7,
+     1,  10, 13, 0,  6, 9,  8,  7,  4,  15, 14, 3,  11, 5,  2,  12},
+    {7,  13, 14, 3, 0,  6,  9,  10, 1,  2, 8, 5,  11, 12, 4,  15,
+     13, 8,  11, 5, 6,  15, 0,  3,  4,  7, 2, 12, 1,  10, 14, 9,
+     10, 6,  9,  0, 12, 11, 7,  13, 15, 1, 3, 14, 5,  2,  8,  4,
+     3,  15, 0,  6, 10, 1,  13, 8,  9,  4, 5, 11, 12, 7,  2,  14},
+    {2,  12, 4,  1,  7,  10, 11, 6,  8,  5,  3,  15, 13, 0, 14, 9,
+     14, 11, 2,  12, 4,  7,  13, 1,  5,  0,  15, 10, 3,  9, 8,  6,
+     4,  2,  1,  11, 10, 13, 7,  8,  15, 9,  12, 5,  6,  3, 0,  14,
+     11, 8,  12, 7,  1,  14, 2,  13, 6,  15, 0,  9,  10, 4, 5,  3},
+    {12, 1,  10, 15, 9, 2,  6,  8,  0,  13, 3,  4,  14, 7,  5,  11,
+     10, 15, 4,  2,  7, 12, 9,  5,  6,  1,  13, 14, 0,  11, 3,  8,
+     9,  14, 15, 5,  2, 8,  12, 3,  7,  0,  4,  10, 1,  13, 11, 6,
+     4,  3,  2,  12, 9, 5,  15, 10, 11, 14, 1,  7,  6,  0,  8,  13},
+    {4,  11, 2,  14, 15, 0, 8,  13, 3,  12, 9, 7,  5,  10, 6, 1,
+     13, 0,  11, 7,  4,  9, 1,  10, 14, 3,  5, 12, 2,  15, 8, 6,
+     1,  4,  11, 13, 12, 3, 7,  14, 10, 15, 6, 8,  0,  5,  9, 2,
+     6,  11, 13, 8,  1,  4, 10, 7,  9,  5,  0, 15, 14, 2,  3, 12},
+    {13, 2,  8,  4, 6,  15, 11, 1,  10, 9,  3,  14, 5,  0,  12, 7,
+     1,  15, 13, 8, 10, 3,  7,  4,  12, 5,  6,  11, 0,  14, 9,  2,
+     7,  11, 4,  1, 9,  12, 14, 2,  0,  6,  10, 13, 15, 3,  5,  8,
+     2,  1,  14, 7, 4,  10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11}};
+
+// Every table above is a selection without repeats from its input, and each
+// S-box row is a permutation of 0..15: a slip in a transcribed entry fails
+// the build here.
+template <std::size_t N>
+constexpr bool picks_distinct(const std::array<std::uint8_t, N> &t, int inputBits) {
+    std::array<bool, 65> seen{};
+    for (auto v : t) {
+        if (v < 1 || v > inputBits || seen[v]) return false;
+        seen[v] = true;
+    }
+    return true;
+}
+static_assert(picks_distinct(kIp, 64) && picks_distinct(kFp, 64));
+static_assert(picks_distinct(kP, 32) && picks_distinct(kPc1, 64));
+static_assert(picks_distinct(kPc2, 56));
+
+constexpr bool sbox_rows_are_permutations() {
+    for (const auto &box : kS)
+        for (int row = 0; row < 4; ++row) {
+            unsigned seen = 0;
+            for (int col = 0; col < 16; ++col) seen |= 1u << box[row * 16 + col];
+            if (seen != 0xffffu) return false;
+        }
+    return true;
+}
+static_assert(sbox_rows_are_permutations());
+
+// The 64-bit block as the standard numbers it: bit 1 is the most significant.
+constexpr std::uint64_t permute64(std::uint64_t x, const Table64 &t) {
+    std::uint64_t out = 0;
+    for (int i = 0; i < 64; ++i) out |= ((x >> (64 - t[i])) & 1u) << (63 - i);
+    return out;
+}
+
+// IP and FP are bit permutations, so agreeing on every single-bit block
+// proves that the swap networks of des_permutations.h are exactly them.
+constexpr bool swap_networks_match_tables() {
+    for (int i = 0; i < 64; ++i) {
+        const std::uint64_t x = std::uint64_t{1} << i;
+        std::uint32_t l = static_cast<std::uint32_t>(x >> 32), r = static_cast<std::uint32_t>(x);
+        initial_permutation(l, r);
+        if (((std::uint64_t{l} << 32) | r) != permute64(x, kIp)) return false;
+        l = static_cast<std::uint32_t>(x >> 32), r = static_cast<std::uint32_t>(x);
+        final_permutation(l, r);
+        if (((std::uint64_t{l} << 32) | r) != permute64(x, kFp)) return false;
+        if (permute64(permute64(x, kIp), kFp) != x) return false;
+    }
+    return true;
+}
+static_assert(swap_networks_match_tables());
+
+constexpr std::uint32_t rotr32(std::uint32_t x, int n) {
+    n &= 31;
+    return n == 0 ? x : (x >> n) | (x << (32 - n));
+}
+
+// Where E-bit e (0-based) lands in its frame word: R's bit b (1 = most
+// significant) is word bit 32 - b, then the frame rotates it right.
+constexpr int frame_bit(int e) {
+    return ((32 - kE[e] - frame_rotation(e / 6)) % 32 + 32) % 32;
+}
+
+// The byte of its frame word that holds a box's six inputs.
+constexpr int frame_byte(int box) { return frame_bit(6 * box) / 8; }
+
+// The whole point of the frames: each box's inputs fill the top six bits of
+// one byte, first input bit highest, and the four boxes of a frame use four
+// different bytes.
+constexpr bool frames_align_boxes() {
+    unsigned usedBytes = 0;
+    for (int box = 0; box < 8; ++box) {
+        for (int k = 0; k < 6; ++k)
+            if (frame_bit(6 * box + k) != 8 * frame_byte(box) + 7 - k) return false;
+        usedBytes |= 1u << ((box % 2) * 4 + frame_byte(box));
+    }
+    return usedBytes == 0xffu;
+}
+static_assert(frames_align_boxes());
+
+constexpr std::uint32_t permute_p(std::uint32_t x) {
+    std::uint32_t out = 0;
+    for (int i = 0; i < 32; ++i) out |= ((x >> (32 - kP[i])) & 1u) << (31 - i);
+    return out;
+}
+
+constexpr SpTables make_sp_tables() {
+    SpTables t{};
+    for (int box = 0; box < 8; ++box) {
+        auto &table = t[(box % 2) * 4 + frame_byte(box)];
+        for (int b = 0; b < 256; ++b) {
+            const int six = b >> 2; // the two low bits belong to no input of this box
+            const int row = ((six >> 4) & 2) | (six & 1);
+            const int col = (six >> 1) & 15;
+            const std::uint32_t sOut = std::uint32_t{kS[box][row * 16 + col]} << (28 - 4 * box);
+            // The output XORs into L, which becomes the next R: same frame as R.
+            table[b] = rotr32(permute_p(sOut), kStateRotation);
+        }
+    }
+    return t;
+}
+
+constexpr Pc2Tables make_pc2_tables() {
+    Pc2Tables t{};
+    for (int o = 0; o < 48; ++o) {
+        const int cdBit = 56 - kPc2[o];
+        const int chunk = cdBit / 4, bit = cdBit % 4;
+        const std::uint64_t dest = std::uint64_t{1} << (frame_bit(o) + 32 * ((o / 6) % 2));
+        for (int v = 0; v < 16; ++v)
+            if ((v >> bit) & 1) t[chunk][v] |= dest;
+    }
+    return t;
+}
+
+} // namespace
+
+constinit const SpTables sp_tables = make_sp_tables();
+constinit const Pc2Tables pc2_tables = make_pc2_tables();
+constinit const std::array<std::uint8_t, 56> pc1 = kPc1;
+
+} // namespace tqv::des

@@ -1,0 +1,54 @@
+// The DES tables of FIPS 46-3 and the lookup tables derived from them.
+//
+// The round keeps each half block in a rotated frame so that the six input
+// bits of every S-box sit in the top six bits of a byte:
+//   u = rotr(R, 1) ^ ku   holds the inputs of S1, S3, S5, S7 in its bytes,
+//   t = rotr(R, 5) ^ kt   those of S2, S4, S6, S8.
+// Each byte then indexes a 256-entry table whose entry is the S-box output
+// already passed through P and rotated into the same frame, so a round is
+// two XORs with the key, eight byte extractions, eight loads and XORs.
+#ifndef TQVELMORA_DES_TABLES_H
+#define TQVELMORA_DES_TABLES_H
+
+#include <array>
+#include <cstdint>
+
+namespace tqv::des {
+
+// Rounds per DES pass.
+inline constexpr int kRounds = 16;
+
+// The halves L and R are kept rotated right by kStateRotation, which makes
+// them the frame of u; t is that state rotated right by kTFrameShift more.
+inline constexpr int kStateRotation = 1;
+inline constexpr int kTFrameShift = 4;
+
+// Rotation (right) of R in the frame word that feeds S-box `box` (0-based):
+// even boxes read u, odd boxes t.
+constexpr int frame_rotation(int box) {
+    return (box % 2 == 0) ? kStateRotation : kStateRotation + kTFrameShift;
+}
+
+// Eight 256-entry tables: table 4*w + b is indexed by byte b (0 = least
+// significant) of frame word w (0 = u, 1 = t).
+using SpTables = std::array<std::array<std::uint32_t, 256>, 8>;
+extern const SpTables sp_tables;
+
+// The key schedule's PC2, split into fourteen 4-bit chunks of the 56-bit C||D
+// register (chunk c holds bits 4c..4c+3, bit 0 the last bit of D). An entry
+// is the subkey bits that chunk contributes, in the round's frames:
+// low 32 bits for u, high 32 bits for t.
+using Pc2Tables = std::array<std::array<std::uint64_t, 16>, 14>;
+extern const Pc2Tables pc2_tables;
+
+// PC1 as positions: bit (55 - i) of C||D is key bit pc1[i] (1 = most
+// significant bit of the first key byte).
+extern const std::array<std::uint8_t, 56> pc1;
+
+// Left rotations of C and D before each round.
+inline constexpr std::array<std::uint8_t, kRounds> kShifts = {
+    1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
+
+} // namespace tqv::des
+
+#endif

@@ -1,0 +1,236 @@
+// The exported operations: argument checks, then the work, then the wipe of
+// every secret copy. Nothing is written to an output before all of its
+// operation's arguments have been checked.
+#include "tqVelmora.h"
+
+#include <cstring>
+
+#include "args.h"
+#include "ct.h"
+#include "des_key_schedule.h"
+#include "hex_codec.h"
+#include "pkcs7.h"
+#include "tdea_modes.h"
+#include "wipe.h"
+
+using tqv::args::kMaxResult;
+using tqv::args::Mode;
+
+namespace {
+
+constexpr std::size_t kKeyBytes = 24;
+constexpr std::size_t kIvBytes = 8;
+
+int32_t as_result(std::size_t n) { return static_cast<int32_t>(n); }
+
+// Decodes a key or IV text of exactly 2 * n digits, in constant time
+// except for the final verdict.
+bool decode_secret_hex(std::uint8_t *out, const char *text, std::size_t n) {
+    if (tqv::args::bounded_length(text, 2 * n + 1) != 2 * n) return false;
+    std::uint32_t valid = tqv::hex::decode(out, text, n);
+    tqv_declassify(&valid, sizeof valid);
+    return valid != 0;
+}
+
+// Runs the mode over whole blocks with a ready schedule and chaining value.
+void run_mode(std::uint8_t *out, const std::uint8_t *in, std::size_t blocks, Mode mode, bool encrypt,
+              const tqv::des::TdeaSchedule &schedule, std::uint8_t chain[8]) {
+    if (mode == Mode::ecb)
+        tqv::des::ecb_crypt(out, in, blocks, schedule);
+    else if (encrypt)
+        tqv::des::cbc_encrypt(out, in, blocks, schedule, chain);
+    else
+        tqv::des::cbc_decrypt(out, in, blocks, schedule, chain);
+}
+
+} // namespace
+
+int32_t CNV_HexStrFromBytes(char *output, int32_t outputCapacity, const uint8_t *input, int32_t inputLength) {
+    if (input == nullptr) return TQV_E_NULL_POINTER;
+    if (outputCapacity < 0 || inputLength < 0 || inputLength > INT32_MAX / 2) return TQV_E_BAD_LENGTH;
+    const int32_t needed = 2 * inputLength;
+    if (outputCapacity == 0) return needed;
+    if (output == nullptr) return TQV_E_NULL_POINTER;
+    if (outputCapacity < needed) return TQV_E_BUFFER_TOO_SHORT;
+    tqv::hex::encode(output, input, static_cast<std::size_t>(inputLength));
+    return needed;
+}
+
+int32_t CNV_BytesFromHexStr(uint8_t *output, int32_t outputCapacity, const char *inputHex) {
+    if (inputHex == nullptr) return TQV_E_NULL_POINTER;
+    if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
+    const std::size_t digits = std::strlen(inputHex);
+    if (digits % 2 != 0) return TQV_E_BAD_HEX;
+    const std::size_t n = digits / 2;
+    if (n > kMaxResult) return TQV_E_BAD_LENGTH;
+    std::uint32_t valid = tqv::hex::validate(inputHex, n);
+    tqv_declassify(&valid, sizeof valid);
+    if (!valid) return TQV_E_BAD_HEX;
+    if (outputCapacity == 0) return as_result(n);
+    if (output == nullptr) return TQV_E_NULL_POINTER;
+    if (static_cast<std::size_t>(outputCapacity) < n) return TQV_E_BUFFER_TOO_SHORT;
+    tqv::hex::decode(output, inputHex, n);
+    return as_result(n);
+}
+
+int32_t PAD_BytesBlock(uint8_t *output, int32_t outputCapacity, const uint8_t *input, int32_t inputLength,
+                       int32_t blockLength, int32_t options) {
+    if (input == nullptr) return TQV_E_NULL_POINTER;
+    if (outputCapacity < 0 || inputLength < 0) return TQV_E_BAD_LENGTH;
+    if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
+    if (options != 0) return TQV_E_BAD_OPTION;
+    const std::size_t n = static_cast<std::size_t>(inputLength);
+    const std::size_t pad = tqv::pkcs7::pad_count(n, static_cast<std::size_t>(blockLength));
+    if (n + pad > kMaxResult) return TQV_E_BAD_LENGTH;
+    if (outputCapacity == 0) return as_result(n + pad);
+    if (output == nullptr) return TQV_E_NULL_POINTER;
+    if (static_cast<std::size_t>(outputCapacity) < n + pad) return TQV_E_BUFFER_TOO_SHORT;
+    if (output != input) std::memmove(output, input, n);
+    std::memset(output + n, static_cast<int>(pad), pad);
+    return as_result(n + pad);
+}
+
+int32_t PAD_UnpadBytes(uint8_t *output, int32_t outputCapacity, const uint8_t *input, int32_t inputLength,
+                       int32_t blockLength, int32_t options) {
+    if (output == nullptr || input == nullptr) return TQV_E_NULL_POINTER;
+    if (outputCapacity < 0 || inputLength < 0) return TQV_E_BAD_LENGTH;
+    if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
+    if (options != 0) return TQV_E_BAD_OPTION;
+    if (inputLength == 0) return TQV_E_BAD_PADDING; // no pad bytes at all
+    if (inputLength % blockLength != 0) return TQV_E_PARTIAL_BLOCK;
+    const auto block = static_cast<std::uint32_t>(blockLength);
+    tqv::pkcs7::Check check = tqv::pkcs7::check_last_block(input + (inputLength - blockLength), block);
+    tqv_declassify(&check, sizeof check);
+    if (!check.valid) return TQV_E_BAD_PADDING;
+    const int32_t kept = inputLength - static_cast<int32_t>(check.count);
+    if (outputCapacity < kept) return TQV_E_BUFFER_TOO_SHORT;
+    if (output != input) std::memmove(output, input, static_cast<std::size_t>(kept));
+    return kept;
+}
+
+int32_t PAD_HexBlock(char *output, int32_t outputCapacity, const char *inputHex, int32_t blockLength,
+                     int32_t options) {
+    if (inputHex == nullptr) return TQV_E_NULL_POINTER;
+    if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
+    if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
+    if (options != 0) return TQV_E_BAD_OPTION;
+    const std::size_t digits = std::strlen(inputHex);
+    if (digits % 2 != 0) return TQV_E_BAD_HEX;
+    const std::size_t n = digits / 2;
+    if (n > kMaxResult) return TQV_E_BAD_LENGTH;
+    std::uint32_t valid = tqv::hex::validate(inputHex, n);
+    tqv_declassify(&valid, sizeof valid);
+    if (!valid) return TQV_E_BAD_HEX;
+    const std::size_t pad = tqv::pkcs7::pad_count(n, static_cast<std::size_t>(blockLength));
+    if (n + pad > kMaxResult / 2) return TQV_E_BAD_LENGTH;
+    const std::size_t needed = 2 * (n + pad);
+    if (outputCapacity == 0) return as_result(needed);
+    if (output == nullptr) return TQV_E_NULL_POINTER;
+    if (static_cast<std::size_t>(outputCapacity) < needed) return TQV_E_BUFFER_TOO_SHORT;
+    tqv::hex::copy_upper(output, inputHex, digits);
+    const std::uint8_t padByte = static_cast<std::uint8_t>(pad);
+    char padDigits[2];
+    tqv::hex::encode(padDigits, &padByte, 1);
+    for (std::size_t i = 0; i < pad; ++i) std::memcpy(output + digits + 2 * i, padDigits, 2);
+    return as_result(needed);
+}
+
+int32_t PAD_UnpadHex(char *output, int32_t outputCapacity, const char *inputHex, int32_t blockLength,
+                     int32_t options) {
+    if (output == nullptr || inputHex == nullptr) return TQV_E_NULL_POINTER;
+    if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
+    if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
+    if (options != 0) return TQV_E_BAD_OPTION;
+    const std::size_t digits = std::strlen(inputHex);
+    if (digits > kMaxResult) return TQV_E_BAD_LENGTH;
+    if (digits % 2 != 0) return TQV_E_BAD_HEX;
+    const std::size_t n = digits / 2;
+    std::uint32_t valid = tqv::hex::validate(inputHex, n);
+    tqv_declassify(&valid, sizeof valid);
+    if (!valid) return TQV_E_BAD_HEX;
+    const auto block = static_cast<std::size_t>(blockLength);
+    if (n == 0) return TQV_E_BAD_PADDING;
+    if (n % block != 0) return TQV_E_PARTIAL_BLOCK;
+
+    std::uint8_t last[255];
+    tqv::hex::decode(last, inputHex + 2 * (n - block), block);
+    tqv::pkcs7::Check check = tqv::pkcs7::check_last_block(last, static_cast<std::uint32_t>(block));
+    tqv::secure_wipe(last, block);
+    tqv_declassify(&check, sizeof check);
+    if (!check.valid) return TQV_E_BAD_PADDING;
+    const std::size_t keptDigits = 2 * (n - check.count);
+    if (static_cast<std::size_t>(outputCapacity) < keptDigits) return TQV_E_BUFFER_TOO_SHORT;
+    tqv::hex::copy_upper(output, inputHex, keptDigits);
+    return as_result(keptDigits);
+}
+
+int32_t TDEA_BytesMode(uint8_t *output, const uint8_t *input, int32_t length, const uint8_t *key,
+                       int32_t direction, const char *mode, const uint8_t *iv) {
+    if (output == nullptr || input == nullptr || key == nullptr || mode == nullptr) return TQV_E_NULL_POINTER;
+    const Mode m = tqv::args::parse_mode(mode);
+    if (m == Mode::unknown) return TQV_E_BAD_MODE;
+    if (m == Mode::cbc && iv == nullptr) return TQV_E_NULL_POINTER;
+    if (length < 0) return TQV_E_BAD_LENGTH;
+    if (length % static_cast<int32_t>(tqv::des::kBlockSize) != 0) return TQV_E_PARTIAL_BLOCK;
+
+    const bool encrypt = direction != TQV_DECRYPT;
+    tqv::des::TdeaSchedule schedule;
+    tqv::des::tdea_key_schedule(schedule, key, encrypt);
+    std::uint8_t chain[kIvBytes] = {};
+    if (m == Mode::cbc) std::memcpy(chain, iv, kIvBytes);
+    run_mode(output, input, static_cast<std::size_t>(length) / tqv::des::kBlockSize, m, encrypt, schedule, chain);
+    tqv::secure_wipe(schedule);
+    tqv::secure_wipe(chain);
+    return TQV_OK;
+}
+
+int32_t TDEA_HexMode(char *output, const char *inputHex, const char *keyHex, int32_t direction, const char *mode,
+                     const char *ivHex) {
+    if (output == nullptr || inputHex == nullptr || keyHex == nullptr || mode == nullptr)
+        return TQV_E_NULL_POINTER;
+    const Mode m = tqv::args::parse_mode(mode);
+    if (m == Mode::unknown) return TQV_E_BAD_MODE;
+    if (m == Mode::cbc && ivHex == nullptr) return TQV_E_NULL_POINTER;
+    const std::size_t digits = std::strlen(inputHex);
+    if (digits % 2 != 0) return TQV_E_BAD_HEX;
+    std::uint32_t valid = tqv::hex::validate(inputHex, digits / 2);
+    tqv_declassify(&valid, sizeof valid);
+    if (!valid) return TQV_E_BAD_HEX;
+    if ((digits / 2) % tqv::des::kBlockSize != 0) return TQV_E_PARTIAL_BLOCK;
+
+    // Secrets live in these locals from here on; every path below wipes them.
+    std::uint8_t key[kKeyBytes];
+    std::uint8_t chain[kIvBytes] = {};
+    int32_t result = TQV_OK;
+    if (!decode_secret_hex(key, keyHex, kKeyBytes))
+        result = TQV_E_BAD_KEY;
+    else if (m == Mode::cbc && !decode_secret_hex(chain, ivHex, kIvBytes))
+        result = TQV_E_BAD_IV;
+    else if (tqv::args::bounded_length(output, digits) < digits)
+        result = TQV_E_BUFFER_TOO_SHORT;
+
+    if (result == TQV_OK) {
+        const bool encrypt = direction != TQV_DECRYPT;
+        tqv::des::TdeaSchedule schedule;
+        tqv::des::tdea_key_schedule(schedule, key, encrypt);
+        // Decode, transform and encode a piece at a time. Each piece is read
+        // in full before its digits are written, so in place works.
+        constexpr std::size_t kPieceBlocks = 64;
+        std::uint8_t piece[kPieceBlocks * tqv::des::kBlockSize];
+        std::size_t blocks = digits / 2 / tqv::des::kBlockSize;
+        for (std::size_t at = 0; blocks > 0;) {
+            const std::size_t now = blocks < kPieceBlocks ? blocks : kPieceBlocks;
+            const std::size_t bytes = now * tqv::des::kBlockSize;
+            tqv::hex::decode(piece, inputHex + at, bytes);
+            run_mode(piece, piece, now, m, encrypt, schedule, chain);
+            tqv::hex::encode(output + at, piece, bytes);
+            at += 2 * bytes;
+            blocks -= now;
+        }
+        tqv::secure_wipe(piece);
+        tqv::secure_wipe(schedule);
+    }
+    tqv::secure_wipe(key);
+    tqv::secure_wipe(chain);
+    return result;
+}
