@@ -11,6 +11,7 @@ import contextlib
 import ctypes
 import ctypes.util
 import os
+import random
 import re
 import select
 import shutil
@@ -19,6 +20,16 @@ import tempfile
 import time
 
 DEFAULT_TIMEOUT = 20.0
+_START_TRIES = 10
+_FIRST_DISPLAY, _LAST_DISPLAY = 100, 30000
+
+
+def _accepts_clients(display):
+    """True if an X client can connect to display."""
+    done = subprocess.run(["xprop", "-display", display, "-root", "-len", "0", "_NET_SUPPORTED"],
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=DEFAULT_TIMEOUT,
+                          check=False)
+    return done.returncode == 0
 
 
 def wait_for(condition, timeout=DEFAULT_TIMEOUT, interval=0.05, what="condition"):
@@ -49,27 +60,39 @@ class XServer:
     """A private Xvfb; use as a context manager. display is like ":3"."""
 
     def __init__(self, width=1024, height=768, depth=24):
-        self._args = ["-screen", "0", f"{width}x{height}x{depth}", "-nolisten", "tcp"]
+        # -noreset: an X server otherwise resets whenever its last client leaves,
+        # refusing connections meanwhile, and our probes are short-lived clients.
+        self._args = ["-screen", "0", f"{width}x{height}x{depth}", "-nolisten", "tcp", "-noreset"]
         self.process = None
         self.display = None
 
     def __enter__(self):
+        # Xvfb's own choice of a free display (-displayfd without a number)
+        # races when several servers start at once: two may end up on one
+        # socket. So each try takes a random display number, which Xvfb's lock
+        # file makes exclusive, and the server must answer a client before it
+        # counts as started.
+        for _ in range(_START_TRIES):
+            number = random.randrange(_FIRST_DISPLAY, _LAST_DISPLAY)
+            if self._start(number) and _accepts_clients(f":{number}"):
+                self.display = f":{number}"
+                return self
+            _stop(self.process)
+        raise RuntimeError("could not start Xvfb on a free display")
+
+    def _start(self, number):
+        """Starts Xvfb on display number; true once it reports it is ready."""
         read_end, write_end = os.pipe()
         try:
-            # With -displayfd and no display number, Xvfb takes the first free
-            # display and writes its number to the pipe once it accepts clients.
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), *self._args],
+                ["Xvfb", f":{number}", "-displayfd", str(write_end), *self._args],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_end)
             write_end = None
             ready, _, _ = select.select([read_end], [], [], DEFAULT_TIMEOUT)
-            number = os.read(read_end, 64).decode().strip() if ready else ""
-            if not number.isdigit():
-                raise RuntimeError("Xvfb did not report a display")
-            self.display = f":{number}"
-            return self
+            reported = os.read(read_end, 64).decode().strip() if ready else ""
+            return reported == str(number)
         except BaseException:
             if self.process is not None:
                 _stop(self.process)

@@ -14,12 +14,23 @@ namespace tqvtest {
 
 inline int32_t direction(bool encrypt) { return encrypt ? TQV_ENCRYPT : TQV_DECRYPT; }
 
+// A byte array's element 0, or a valid address if it has none: the library
+// refuses null pointers even for length 0.
+inline const std::uint8_t *at(const Bytes &b) {
+    static const std::uint8_t none = 0;
+    return b.empty() ? &none : b.data();
+}
+inline std::uint8_t *at(Bytes &b) {
+    static std::uint8_t none = 0;
+    return b.empty() ? &none : b.data();
+}
+
 inline const std::uint8_t *iv_or_null(const Bytes &iv) { return iv.empty() ? nullptr : iv.data(); }
 
 // TDEA_BytesMode into a separate, guarded buffer.
 inline Bytes tdea_bytes(const Bytes &in, const Bytes &key, bool encrypt, const char *mode, const Bytes &iv) {
     Guarded out(in.size(), '\0');
-    EXPECT_EQ(TQV_OK, TDEA_BytesMode(out.bytes(), in.data(), static_cast<int32_t>(in.size()), key.data(),
+    EXPECT_EQ(TQV_OK, TDEA_BytesMode(out.bytes(), at(in), static_cast<int32_t>(in.size()), key.data(),
                                      direction(encrypt), mode, iv_or_null(iv)));
     EXPECT_TRUE(out.guard_intact());
     const std::string s = out.contents();
@@ -28,7 +39,7 @@ inline Bytes tdea_bytes(const Bytes &in, const Bytes &key, bool encrypt, const c
 
 // TDEA_BytesMode with output and input the same buffer.
 inline Bytes tdea_bytes_in_place(Bytes data, const Bytes &key, bool encrypt, const char *mode, const Bytes &iv) {
-    EXPECT_EQ(TQV_OK, TDEA_BytesMode(data.data(), data.data(), static_cast<int32_t>(data.size()), key.data(),
+    EXPECT_EQ(TQV_OK, TDEA_BytesMode(at(data), at(data), static_cast<int32_t>(data.size()), key.data(),
                                      direction(encrypt), mode, iv_or_null(iv)));
     return data;
 }

@@ -5,27 +5,32 @@ namespace tqv::des {
 namespace {
 
 // Decrypts N consecutive blocks with their rounds interleaved. The
-// ciphertext is read in full before anything is written, which makes it
-// safe in place.
+// ciphertext stays in memory during the rounds (fewer live registers); the
+// blocks are then written last to first, each XORed with the ciphertext
+// block before it, which is still intact even in place.
 template <int N>
 TQV_ALWAYS_INLINE void decrypt_group(std::uint8_t *out, const std::uint8_t *in,
                                      const TdeaSchedule &schedule, std::uint32_t &prevHi,
                                      std::uint32_t &prevLo) {
-    std::uint32_t cHi[N], cLo[N], hi[N], lo[N];
+    std::uint32_t hi[N], lo[N];
     for (int i = 0; i < N; ++i) {
-        hi[i] = cHi[i] = load_be32(in + kBlockSize * i);
-        lo[i] = cLo[i] = load_be32(in + kBlockSize * i + 4);
+        hi[i] = load_be32(in + kBlockSize * i);
+        lo[i] = load_be32(in + kBlockSize * i + 4);
     }
     tdea_blocks(hi, lo, schedule);
-    for (int i = 0; i < N; ++i) {
-        store_be32(out + kBlockSize * i, hi[i] ^ prevHi);
-        store_be32(out + kBlockSize * i + 4, lo[i] ^ prevLo);
-        prevHi = cHi[i];
-        prevLo = cLo[i];
+    const std::uint32_t lastHi = load_be32(in + kBlockSize * (N - 1));
+    const std::uint32_t lastLo = load_be32(in + kBlockSize * (N - 1) + 4);
+    for (int i = N - 1; i > 0; --i) {
+        store_be32(out + kBlockSize * i, hi[i] ^ load_be32(in + kBlockSize * (i - 1)));
+        store_be32(out + kBlockSize * i + 4, lo[i] ^ load_be32(in + kBlockSize * (i - 1) + 4));
     }
+    store_be32(out, hi[0] ^ prevHi);
+    store_be32(out + 4, lo[0] ^ prevLo);
+    prevHi = lastHi;
+    prevLo = lastLo;
 }
 
-constexpr int kInterleave = 4;
+constexpr int kInterleave = 2;
 
 } // namespace
 

@@ -4,7 +4,7 @@
 namespace tqv::des {
 namespace {
 
-constexpr int kInterleave = 4;
+constexpr int kInterleave = 2;
 
 template <int N>
 TQV_ALWAYS_INLINE void crypt_group(std::uint8_t *out, const std::uint8_t *in, const TdeaSchedule &schedule) {

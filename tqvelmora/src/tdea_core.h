@@ -20,14 +20,45 @@
 
 namespace tqv::des {
 
-// The DES function f(R, K) in the rotated frame: k[0] is the u part of the
-// round key, k[1] the t part.
-TQV_ALWAYS_INLINE std::uint32_t feistel(std::uint32_t r, const std::uint32_t *k) {
-    const std::uint32_t u = r ^ k[0];
-    const std::uint32_t t = std::rotr(r, kTFrameShift) ^ k[1];
+// Keeps the optimiser from re-associating a sum of XORs: left alone, it
+// chains the eight look-ups one after another, which doubles the latency of
+// a round. Emits no instruction.
+#if defined(__GNUC__) || defined(__clang__)
+#  define TQV_OPAQUE(x) __asm__("" : "+r"(x))
+#else
+#  define TQV_OPAQUE(x) ((void)0)
+#endif
+
+// One round: a ^= f(b, K), f in the rotated frame; k[0] is the u part of the
+// round key, k[1] the t part. The byte indices are 64-bit so that the
+// compiler extracts them without extra zero extensions.
+// kTree: for a lone block, whose speed is the latency of the round, the XORs
+// form a tree: the look-ups of u are folded into a while those of t, one
+// rotation later, are still in flight. Interleaved blocks are bound by
+// throughput instead and leave the order to the compiler.
+template <bool kTree>
+TQV_ALWAYS_INLINE void des_round(std::uint32_t &a, std::uint32_t b, const std::uint32_t *k) {
+    const std::uint32_t u = b ^ k[0];
+    const std::uint32_t t = std::rotr(b, kTFrameShift) ^ k[1];
+    const std::uint32_t uh = u >> 16, th = t >> 16;
     const auto &sp = sp_tables;
-    return (sp[0][u & 0xff] ^ sp[1][(u >> 8) & 0xff] ^ sp[2][(u >> 16) & 0xff] ^ sp[3][u >> 24]) ^
-           (sp[4][t & 0xff] ^ sp[5][(t >> 8) & 0xff] ^ sp[6][(t >> 16) & 0xff] ^ sp[7][t >> 24]);
+    std::uint32_t u01 = sp[0][u & 0xff] ^ sp[1][(u >> 8) & 0xff];
+    std::uint32_t u23 = sp[2][uh & 0xff] ^ sp[3][uh >> 8];
+    std::uint32_t t01 = sp[4][t & 0xff] ^ sp[5][(t >> 8) & 0xff];
+    std::uint32_t t23 = sp[6][th & 0xff] ^ sp[7][th >> 8];
+    if constexpr (kTree) {
+        TQV_OPAQUE(u01);
+        TQV_OPAQUE(u23);
+        TQV_OPAQUE(t01);
+        TQV_OPAQUE(t23);
+        std::uint32_t early = a ^ u01 ^ u23;
+        TQV_OPAQUE(early);
+        std::uint32_t late = t01 ^ t23;
+        TQV_OPAQUE(late);
+        a = early ^ late;
+    } else {
+        a ^= u01 ^ u23 ^ t01 ^ t23;
+    }
 }
 
 // Sixteen rounds on N blocks, a the half that the first round changes. Left
@@ -37,9 +68,9 @@ TQV_ALWAYS_INLINE void des_pass(std::uint32_t (&a)[N], std::uint32_t (&b)[N], co
 #pragma GCC unroll 8
     for (int round = 0; round < kRounds; round += 2, k += 4) {
 #pragma GCC unroll 4
-        for (int i = 0; i < N; ++i) a[i] ^= feistel(b[i], k);
+        for (int i = 0; i < N; ++i) des_round<N == 1>(a[i], b[i], k);
 #pragma GCC unroll 4
-        for (int i = 0; i < N; ++i) b[i] ^= feistel(a[i], k + 2);
+        for (int i = 0; i < N; ++i) des_round<N == 1>(b[i], a[i], k + 2);
     }
 }
 
