@@ -148,7 +148,12 @@ class Desktop:
                  "the accessibility bus")
         os.environ.update(self.env)
         import pyatspi  # pylint: disable=import-outside-toplevel
+        from gi.repository import Atspi  # pylint: disable=import-outside-toplevel
         self.atspi = pyatspi
+        # Read everything afresh from the program at each look: a cached
+        # state or list of windows is only as fresh as the events that came
+        # in, and a test must see what shows now.
+        pyatspi.Registry.getDesktop(0).setCacheMask(Atspi.Cache.NONE)
 
     # --- tools -------------------------------------------------------------------
 
@@ -275,9 +280,7 @@ class Program:
         return self._run._folder.name  # pylint: disable=protected-access
 
     def _find_app(self):
-        desktop = self.desktop.atspi.Registry.getDesktop(0)
-        desktop.clearCache()  # its list of applications is read once and kept
-        for app in children(desktop):
+        for app in children(self.desktop.atspi.Registry.getDesktop(0)):
             with contextlib.suppress(Exception):
                 if app.get_process_id() == self.pid:
                     return app
@@ -303,8 +306,13 @@ class Program:
     def wait_for_focus(self, caption):
         """Gives Form1 the X input focus, as clicking its frame would, and
         waits until the button with this caption shows the keyboard focus."""
-        self.desktop.run("xdotool", "windowfocus", "--sync", str(self.form_window))
-        wait_for(lambda: self._focused_button() == caption, f"the focus on {caption!r}")
+        def focused():
+            if self._focused_button() == caption:
+                return True
+            # Until Form1 has the X focus, no widget of it shows the focus.
+            self.desktop.run("xdotool", "windowfocus", str(self.form_window))
+            return False
+        wait_for(focused, f"the focus on {caption!r}", interval=0.2)
 
     def _focused_button(self):
         focused = [child.name for child in descendants(self.form())
