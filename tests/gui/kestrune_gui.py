@@ -16,7 +16,6 @@ the Desktop makes and ends; nothing else is touched. Every wait is bounded.
 
 import contextlib
 import os
-import re
 import select
 import signal
 import subprocess
@@ -104,7 +103,7 @@ class Desktop:
     def __exit__(self, *exc):
         for daemon in reversed(self._daemons):
             with contextlib.suppress(Exception):
-                x11._stop(daemon)
+                x11._stop(daemon)  # pylint: disable=protected-access
         if self._group is not None:
             # The daemons that the buses started on demand (the accessibility
             # registry, the accessibility bus's own dbus-daemon) are in the
@@ -315,7 +314,10 @@ class Program:
         wait_for(focused, f"the focus on {caption!r}", interval=0.2)
 
     def _focused_button(self):
-        focused = [child.name for child in descendants(self.form())
+        form = self.form()
+        if form is None:
+            return None
+        focused = [child.name for child in descendants(form)
                    if child.getRoleName() == "push button"
                    and child.getState().contains(self.desktop.atspi.STATE_FOCUSED)]
         return focused[0] if len(focused) == 1 else None
