@@ -39,12 +39,29 @@ window_named() {
     return 1
 }
 
-# Xvfb writes the number of the free display it took once it is ready.
-Xvfb -displayfd 3 -screen 0 748x292x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+# Xvfb on a display number of our own choosing (its lock file makes it ours;
+# letting several servers pick the first free one at once can race). It
+# writes the number to the -displayfd file once it is ready.
+for _ in 1 2 3 4 5; do
+    number=$((RANDOM % 800 + 200))
+    : >"$work/display"
+    Xvfb ":$number" -displayfd 3 -screen 0 748x292x24 -nolisten tcp -noreset \
+         3>"$work/display" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 100); do
+        [[ -s "$work/display" ]] && break
+        kill -0 "$xvfb" 2>/dev/null || break  # it gave up: the display is taken
+        sleep 0.1
+    done
+    if [[ "$(cat "$work/display")" == "$number" ]]; then
+        pids+=("$xvfb")
+        break
+    fi
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+done
+[[ "$(cat "$work/display")" == "${number:-}" ]] || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$number"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 # A quiet grey desktop, then the window manager.
@@ -71,8 +88,9 @@ sleep 1
 (cd "$work" && exec "$build/bin/kestrune") &
 pids+=($!)
 form=$(window_named '^Form1$')
-xdotool windowmove --sync "$form" 24 40
-xdotool windowactivate --sync "$form"
+# (No --sync on moves: xdotool would wait for ever for a window already there.)
+xdotool windowmove "$form" 24 40
+timeout 10 xdotool windowactivate --sync "$form"
 sleep 0.5
 
 # Click "Do `Bytes' Test" (its middle: 88 + 141/2, 52 + 41/2 in the client area).
@@ -81,11 +99,11 @@ xdotool mousemove --window "$form" 158 72 click 1
 shoot() {  # shoot TITLE FILE: moves the box beside Form1, then takes the shot.
     local box
     box=$(window_named "^$1\$")
-    xdotool windowmove --sync "$box" 358 72
+    xdotool windowmove "$box" 358 72
     xdotool mousemove 740 288   # the pointer out of the picture
     sleep 0.7
-    import -window root "$2"
-    xdotool windowactivate --sync "$box" key Return
+    import -window root -strip "$2"   # no time stamps: same picture, same file
+    timeout 10 xdotool windowactivate --sync "$box" key Return
 }
 shoot 'Encryption Output' "$top/docs/screenshot.png"
 shoot 'Decryption Output' "$top/docs/screenshot-decrypted.png"
