@@ -60,6 +60,15 @@ class RoundTrips(DesktopTestCase):
             self.assertRoundTrip(program.boxes_of_one_run(gui.close_by_key))
             self.assertClosesCleanly(program)
 
+    def test_escape_and_letters_press_nothing(self):
+        # No button answers Esc, and the captions have no mnemonics.
+        with self.desktop.program(ARGS.program) as program:
+            program.wait_for_focus(BYTES_BUTTON)
+            self.desktop.type_keys(program.form_window, "Escape", "alt+b", "alt+h", "alt+d",
+                                   "b", "h", "d", "alt+t")
+            program.assert_no_box()
+            self.assertClosesCleanly(program)
+
     def test_mouse(self):
         with self.desktop.program(ARGS.program) as program:
             for caption in (BYTES_BUTTON, HEX_BUTTON):
