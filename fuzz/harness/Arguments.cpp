@@ -41,18 +41,18 @@ std::int32_t DrawCapacity(Choices& choices, std::int64_t needed)
     }
 }
 
-OutputSpec DrawOutput(Choices& choices, std::int64_t needed)
+OutputLayout DrawOutput(Choices& choices, std::int64_t needed)
 {
-    OutputSpec spec;
-    spec.capacity = DrawCapacity(choices, needed);
+    OutputLayout layout;
+    layout.capacity = DrawCapacity(choices, needed);
     // Mostly a non-null output; a null one where a sizing call allows it
     // and, rarely, where it is an error.
-    spec.null = spec.capacity == 0 ? choices.Pick(2, "null sizing output") == 1
+    layout.null = layout.capacity == 0 ? choices.Pick(2, "null sizing output") == 1
                                    : choices.Rarely(16, "null output");
     static const std::size_t spares[] = {0, 1, 8};
-    spec.spare = spares[choices.Pick(3, "spare bytes")];
-    spec.fill = static_cast<std::uint8_t>(choices.Pick(256, "output fill"));
-    return spec;
+    layout.spare = spares[choices.Pick(3, "spare bytes")];
+    layout.fill = static_cast<std::uint8_t>(choices.Pick(256, "output fill"));
+    return layout;
 }
 
 std::int32_t DrawBlockLength(Choices& choices)

@@ -15,7 +15,7 @@ using ByteString = std::vector<std::uint8_t>;
 
 // An output buffer: its capacity, whether it is absent (null) and how many
 // spare bytes follow the capacity (which the call must leave alone).
-struct OutputSpec {
+struct OutputLayout {
     std::int32_t capacity = 0;
     bool null = false;
     std::size_t spare = 0;
@@ -27,7 +27,7 @@ struct OutputSpec {
 std::int32_t DrawCapacity(Choices& choices, std::int64_t needed);
 // A whole output buffer around `needed`; a sizing call's output is
 // sometimes null.
-OutputSpec DrawOutput(Choices& choices, std::int64_t needed);
+OutputLayout DrawOutput(Choices& choices, std::int64_t needed);
 // A block length: mostly 8 or another valid one, sometimes out of 1..255.
 std::int32_t DrawBlockLength(Choices& choices);
 // Option flags: mostly 0.

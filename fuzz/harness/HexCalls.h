@@ -13,13 +13,13 @@ struct HexStrFromBytesCall {
     ByteString input;
     bool nullInput = false;
     std::int32_t inputLength = 0;
-    OutputSpec output;
+    OutputLayout output;
 };
 
 struct BytesFromHexStrCall {
     std::string hex;
     bool nullHex = false;
-    OutputSpec output;
+    OutputLayout output;
 };
 
 HexStrFromBytesCall DrawHexStrFromBytes(Choices& choices);

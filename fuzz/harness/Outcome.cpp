@@ -83,20 +83,20 @@ std::string HexOf(const Image& bytes)
     return hex.empty() ? "(none)" : hex;
 }
 
-Image OutputImage(const OutputSpec& spec, bool text)
+Image OutputImage(const OutputLayout& layout, bool text)
 {
-    Image image(spec.capacity > 0 ? static_cast<std::size_t>(spec.capacity) : 1,
-                spec.capacity > 0 ? spec.fill : 0);
-    if (text && spec.capacity > 0) image.push_back(0);
-    image.insert(image.end(), spec.spare, 0xA5);
+    Image image(layout.capacity > 0 ? static_cast<std::size_t>(layout.capacity) : 1,
+                layout.capacity > 0 ? layout.fill : 0);
+    if (text && layout.capacity > 0) image.push_back(0);
+    image.insert(image.end(), layout.spare, 0xA5);
     return image;
 }
 
-std::string DescribeOutput(const OutputSpec& spec)
+std::string DescribeOutput(const OutputLayout& layout)
 {
-    if (spec.null) return "null";
-    return "buffer of " + std::to_string(OutputImage(spec, false).size() - spec.spare) + " filled " +
-           std::to_string(spec.fill) + " (+" + std::to_string(spec.spare) + " spare)";
+    if (layout.null) return "null";
+    return "buffer of " + std::to_string(OutputImage(layout, false).size() - layout.spare) + " filled " +
+           std::to_string(layout.fill) + " (+" + std::to_string(layout.spare) + " spare)";
 }
 
 } // namespace kestrune::harness

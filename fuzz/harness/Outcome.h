@@ -39,9 +39,9 @@ std::string HexOf(const Image& bytes);
 // The image of an output buffer before the call: `capacity` bytes of the
 // fill (a text gets its terminating zero after them), then the spare bytes.
 // A sizing call's output is a one-byte scratch value (or empty text) of 0.
-Image OutputImage(const OutputSpec& spec, bool text);
+Image OutputImage(const OutputLayout& layout, bool text);
 
 // "capacity 5 (+8 spare)", "null".
-std::string DescribeOutput(const OutputSpec& spec);
+std::string DescribeOutput(const OutputLayout& layout);
 
 } // namespace kestrune::harness

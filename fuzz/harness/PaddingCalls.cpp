@@ -20,7 +20,7 @@ bool BlockLengthOk(std::int32_t blockLength) { return blockLength >= 1 && blockL
 // call (their descriptions in tqVelmora.h name none, and their output is
 // never larger than their input): capacity 0 is a capacity like any other,
 // and their output must never be null.
-void CheckCommonRules(Outcome& outcome, bool unpad, const OutputSpec& output, std::int32_t blockLength,
+void CheckCommonRules(Outcome& outcome, bool unpad, const OutputLayout& output, std::int32_t blockLength,
                       std::int32_t options)
 {
     if (output.null && (unpad || output.capacity != 0)) outcome.Fail(TQV_E_NULL_POINTER);

@@ -17,7 +17,7 @@ struct BytesPaddingCall {
     bool nullInput = false;
     std::int32_t inputLength = 0;
     bool inPlace = false;  // output is the input buffer (input bytes first)
-    OutputSpec output;
+    OutputLayout output;
     std::int32_t blockLength = 8;
     std::int32_t options = 0;
 };
@@ -28,7 +28,7 @@ struct HexPaddingCall {
     std::string hex;
     bool nullHex = false;
     bool inPlace = false;  // unpad only: output is the input text
-    OutputSpec output;
+    OutputLayout output;
     std::int32_t blockLength = 8;
     std::int32_t options = 0;
 };

@@ -16,9 +16,9 @@ FOLDER = Path(sys.argv.pop(1) if len(sys.argv) > 1 else ".")
 
 
 def load_generator():
-    spec = importlib.util.spec_from_file_location("make_icon", FOLDER / "make_icon.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module_spec = importlib.util.spec_from_file_location("make_icon", FOLDER / "make_icon.py")
+    module = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(module)
     return module
 
 
