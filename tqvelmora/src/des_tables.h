@@ -29,8 +29,8 @@ constexpr int frame_rotation(int box) {
     return (box % 2 == 0) ? kStateRotation : kStateRotation + kTFrameShift;
 }
 
-// Eight 256-entry tables: table 4*w + b is indexed by byte b (0 = least
-// significant) of frame word w (0 = u, 1 = t).
+// Eight 256-entry tables (8 KiB in all): table 4*w + b is indexed by byte b
+// (0 = least significant) of frame word w (0 = u, 1 = t).
 using SpTables = std::array<std::array<std::uint32_t, 256>, 8>;
 extern const SpTables sp_tables;
 
