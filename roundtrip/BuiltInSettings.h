@@ -1,5 +1,6 @@
 #pragma once
-// The settings compiled into the program.
+// The settings compiled into the program: the build settings TestKeyHex and
+// TestIvHex, checked when the build was configured.
 
 #include "Settings.h"
 

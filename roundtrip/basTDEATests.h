@@ -15,7 +15,16 @@ struct RoundTripContext {
     MessageBoxes& boxes;
 };
 
+// Encrypts "Hello world!" with Triple-DES CBC on byte arrays, shows the
+// ciphertext as hex, decrypts it and shows the text between brackets. The key
+// and IV are the settings, read at the start of the run; a key that is not 24
+// bytes or an IV that is not 8 ends the run with one error box before any
+// cipher call. A failure that the library reports ends the run with one box
+// naming the stage and the library's result. Errors are not trapped.
 void RunBytesRoundTrip(RoundTripContext& context);
+
+// The same round trip on hex texts. Every box has flags MB_OK; a failed
+// unpadding shows "Decryption failed" without a code. Errors are not trapped.
 void RunHexRoundTrip(RoundTripContext& context);
 
 // Click handlers of cmdDoBytesTest and cmdDoHexTest: each runs its round trip

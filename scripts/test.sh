@@ -16,7 +16,7 @@ run_suite() {
     cmake -S "$top" -B "$build" -G Ninja -DKESTRUNE_WERROR=ON "$@" >/dev/null
     cmake --build "$build" -j "$jobs"
     echo "=== $name: test"
-    (cd "$build" && ctest --output-on-failure -j "$jobs") || status=1
+    (cd "$build" && ctest --output-on-failure --no-tests=error --timeout 900 -j "$jobs") || status=1
 }
 
 run_suite release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc

@@ -1,0 +1,27 @@
+#pragma once
+// The window is laid out in twips (1/1440 inch); Qt works in device-independent
+// pixels of 1/96 inch and scales those itself on dense screens. This is the one
+// place where one becomes the other.
+
+#include <QRect>
+#include <QSize>
+
+namespace kestrune::twips {
+
+// Twips per device-independent pixel: 1440 / 96.
+inline constexpr int kPerPixel = 15;
+
+// The nearest whole pixel to a length of twips (lengths are never negative).
+constexpr int toPixels(int twips) { return (twips + kPerPixel / 2) / kPerPixel; }
+
+constexpr QSize size(int width, int height) { return QSize(toPixels(width), toPixels(height)); }
+
+constexpr QRect rect(int left, int top, int width, int height)
+{
+    return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
+}
+
+static_assert(toPixels(4680) == 312 && toPixels(3195) == 213 && toPixels(2115) == 141);
+static_assert(toPixels(7) == 0 && toPixels(8) == 1 && toPixels(22) == 1 && toPixels(23) == 2);
+
+} // namespace kestrune::twips

@@ -1,0 +1,4 @@
+#include "FuzzTarget.h"
+#include "PaddingCalls.h"
+
+KESTRUNE_FUZZ_TARGET(kestrune::harness::DrawUnpadHex)

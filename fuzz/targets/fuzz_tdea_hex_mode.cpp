@@ -1,0 +1,4 @@
+#include "FuzzTarget.h"
+#include "TdeaCalls.h"
+
+KESTRUNE_FUZZ_TARGET(kestrune::harness::DrawTdeaHex)

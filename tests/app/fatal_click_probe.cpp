@@ -1,0 +1,41 @@
+// A program like kestrune whose Bytes handler fails unexpectedly: it presses
+// the button once the event loop runs, prints the error box it sees to stdout
+// and dismisses it. The real dispatch must then end the program with a
+// non-zero status. If it does not end, a watchdog exits with status 99.
+
+#include "Form1.h"
+#include "QtMessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+int main(int argc, char* argv[])
+{
+    QApplication::setApplicationName(QStringLiteral("Kestrune"));
+    QApplication app(argc, argv);
+    kestrune::QtMessageBoxes boxes(QApplication::applicationName());
+    kestrune::Form1 form({[] { throw std::runtime_error("probe failure"); }, [] {}},
+                         kestrune::ClickDispatch(boxes));
+    form.show();
+
+    QTimer::singleShot(0, &form, [&form] { form.findChild<QPushButton*>("cmdDoBytesTest")->click(); });
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::printf("box: %s | %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
+            std::fflush(stdout);
+            box->accept();
+        }
+    });
+    dismiss.start(20);
+    QTimer::singleShot(20000, [] { std::_Exit(99); });
+    const int status = app.exec();
+    std::printf("exec returned %d\n", status);
+    return status;
+}

@@ -1,0 +1,134 @@
+// The click dispatch: what reaches the user, and whether the program goes on,
+// for each way a click handler can end.
+
+#include "ClickDispatch.h"
+#include "LibraryUnavailable.h"
+#include "RecordingBoxes.h"
+
+#include <QTest>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+
+using kestrune::ClickDispatch;
+using kestrune::Text;
+using kestrune::test::RecordingBoxes;
+
+Q_DECLARE_METATYPE(std::function<void()>)
+
+namespace {
+
+struct Terminations {
+    std::vector<int> statuses;
+    kestrune::Terminate seam()
+    {
+        return [this](int status) { statuses.push_back(status); };
+    }
+};
+
+// A box layer that fails while it shows a box.
+class ThrowingBoxes : public kestrune::MessageBoxes {
+public:
+    void show(const Text&, const std::optional<Text>&, std::int32_t) override
+    {
+        ++calls;
+        throw std::runtime_error("no display");
+    }
+    int calls = 0;
+};
+
+} // namespace
+
+class tst_ClickDispatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void handlerEnds_data();
+    void handlerEnds();
+    void libraryUnavailableLeavesTheProgramRunning();
+    void failingBoxStillEndsTheProgram();
+};
+
+void tst_ClickDispatch::handlerEnds_data()
+{
+    QTest::addColumn<std::function<void()>>("handler");
+    QTest::addColumn<bool>("boxShown");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("terminates");
+
+    QTest::newRow("returns") << std::function<void()>([] {}) << false << QString() << false;
+    QTest::newRow("library unavailable")
+        << std::function<void()>([] { throw kestrune::LibraryUnavailable("libtqVelmora.so: cannot open shared object file"); })
+        << true << QStringLiteral("libtqVelmora.so: cannot open shared object file") << false;
+    QTest::newRow("library unavailable, UTF-8 reason")
+        << std::function<void()>([] { throw kestrune::LibraryUnavailable("Bibliothek \xc3\xbc fehlt"); })
+        << true << QStringLiteral("Bibliothek \u00fc fehlt") << false;
+    QTest::newRow("runtime error")
+        << std::function<void()>([] { throw std::runtime_error("disk on fire"); })
+        << true << QStringLiteral("An unexpected error ended Kestrune: disk on fire") << true;
+    QTest::newRow("out of memory")
+        << std::function<void()>([] { throw std::bad_alloc(); })
+        << true << QStringLiteral("An unexpected error ended Kestrune: std::bad_alloc") << true;
+    QTest::newRow("not a std::exception")
+        << std::function<void()>([] { throw 42; })
+        << true << QStringLiteral("An unexpected error ended Kestrune.") << true;
+    QTest::newRow("no handler") << std::function<void()>() << true
+                                << QStringLiteral("An unexpected error ended Kestrune: bad_function_call")
+                                << true;
+}
+
+void tst_ClickDispatch::handlerEnds()
+{
+    QFETCH(std::function<void()>, handler);
+    QFETCH(bool, boxShown);
+    QFETCH(QString, text);
+    QFETCH(bool, terminates);
+
+    RecordingBoxes boxes;
+    Terminations terminations;
+    ClickDispatch dispatch(boxes, terminations.seam());
+    dispatch.run(handler);
+
+    QCOMPARE(boxes.shown.size(), boxShown ? 1u : 0u);
+    if (boxShown) {
+        QCOMPARE(QString::fromStdU16String(boxes.shown[0].text), text);
+        QVERIFY(!boxes.shown[0].title.has_value()); // bears the application title
+        QCOMPARE(boxes.shown[0].flags, kestrune::MB_ICONERROR);
+    }
+    QCOMPARE(terminations.statuses, terminates ? std::vector<int>{kestrune::kUnexpectedErrorStatus}
+                                               : std::vector<int>{});
+    QVERIFY(kestrune::kUnexpectedErrorStatus != 0);
+}
+
+void tst_ClickDispatch::libraryUnavailableLeavesTheProgramRunning()
+{
+    RecordingBoxes boxes;
+    Terminations terminations;
+    ClickDispatch dispatch(boxes, terminations.seam());
+    int calls = 0;
+    auto handler = [&calls] {
+        ++calls;
+        throw kestrune::LibraryUnavailable("libtqVelmora.so: not found");
+    };
+    dispatch.run(handler);
+    dispatch.run(handler); // tried again, reported again
+    QCOMPARE(calls, 2);
+    QCOMPARE(boxes.shown.size(), 2u);
+    QVERIFY(terminations.statuses.empty());
+}
+
+void tst_ClickDispatch::failingBoxStillEndsTheProgram()
+{
+    ThrowingBoxes boxes;
+    Terminations terminations;
+    ClickDispatch dispatch(boxes, terminations.seam());
+    dispatch.run([] { throw kestrune::LibraryUnavailable("libtqVelmora.so: not found"); });
+    // The box for the library fails; that failure is unexpected, its report
+    // fails too, and the program ends.
+    QCOMPARE(boxes.calls, 2);
+    QCOMPARE(terminations.statuses, std::vector<int>{kestrune::kUnexpectedErrorStatus});
+}
+
+QTEST_GUILESS_MAIN(tst_ClickDispatch)
+#include "tst_ClickDispatch.moc"

@@ -1,0 +1,155 @@
+// The Qt message boxes: how text, title and flags become a QMessageBox, and
+// that the text is plain, selectable and copied by Ctrl+C.
+
+#include "QtMessageBoxes.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+
+using kestrune::QtMessageBoxes;
+using kestrune::Text;
+
+namespace {
+
+// What a shown box looked like, read while it was open.
+struct SeenBox {
+    bool found = false;
+    QString windowTitle;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat textFormat = Qt::AutoText;
+    Qt::TextInteractionFlags interaction;
+    QMessageBox::StandardButtons buttons;
+    int buttonCount = 0;
+    Qt::WindowModality modality = Qt::NonModal;
+    QString labelText;
+    Qt::TextFormat labelFormat = Qt::AutoText;
+    QString clipboard;
+};
+
+// Shows one box through QtMessageBoxes; while it is open, reads it, presses
+// Ctrl+C and then Return on its focused widget, which must dismiss it.
+SeenBox ShowAndInspect(const Text& text, const std::optional<Text>& title, std::int32_t flags)
+{
+    SeenBox seen;
+    QGuiApplication::clipboard()->setText(QStringLiteral("(clipboard before)"));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        poll.stop();
+        seen.found = true;
+        seen.windowTitle = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.textFormat = box->textFormat();
+        seen.interaction = box->textInteractionFlags();
+        seen.buttons = box->standardButtons();
+        seen.buttonCount = int(box->buttons().size());
+        seen.modality = box->windowModality();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            seen.labelText = label->text();
+            seen.labelFormat = label->textFormat();
+        }
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+        QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+        seen.clipboard = QGuiApplication::clipboard()->text();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+    });
+    // If the box could not be dismissed by its keys, close it so the test ends.
+    QTimer::singleShot(10000, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    poll.start(10);
+    QtMessageBoxes("Kestrune").show(text, title, flags);
+    return seen;
+}
+
+} // namespace
+
+class tst_QtMessageBoxes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void iconFor_data();
+    void iconFor();
+    void show_data();
+    void show();
+};
+
+void tst_QtMessageBoxes::iconFor_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+
+    QTest::newRow("MB_OK") << 0 << QMessageBox::NoIcon;
+    QTest::newRow("MB_ICONERROR") << 16 << QMessageBox::Critical;
+    QTest::newRow("error bit with others") << (16 | 32 | 1) << QMessageBox::Critical;
+    QTest::newRow("other bits only") << (32 | 64 | 1) << QMessageBox::NoIcon;
+    QTest::newRow("all bits") << -1 << QMessageBox::Critical;
+}
+
+void tst_QtMessageBoxes::iconFor()
+{
+    QFETCH(int, flags);
+    QFETCH(QMessageBox::Icon, icon);
+    QCOMPARE(QtMessageBoxes::iconFor(flags), icon);
+}
+
+void tst_QtMessageBoxes::show_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("titled");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("windowTitle");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+
+    QTest::newRow("titled, MB_OK") << "Ciphertext = 0A1B" << true << "Encryption Output" << 0
+                                   << "Encryption Output" << QMessageBox::NoIcon;
+    QTest::newRow("untitled error") << "libtqVelmora.so: not found" << false << QString() << 16
+                                    << "Kestrune" << QMessageBox::Critical;
+    QTest::newRow("markup stays text") << "<b>x</b>" << false << QString() << 0 << "Kestrune"
+                                       << QMessageBox::NoIcon;
+    QTest::newRow("brackets and newline") << "[Hello world!]\n<i>&amp;</i>" << true << "Decryption <Output>"
+                                          << 16 << "Decryption <Output>" << QMessageBox::Critical;
+    QTest::newRow("empty title given") << "x" << true << QString() << 0 << QString() << QMessageBox::NoIcon;
+    QTest::newRow("empty text") << QString() << false << QString() << 0 << "Kestrune" << QMessageBox::NoIcon;
+}
+
+void tst_QtMessageBoxes::show()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, titled);
+    QFETCH(QString, title);
+    QFETCH(int, flags);
+    QFETCH(QString, windowTitle);
+    QFETCH(QMessageBox::Icon, icon);
+
+    const SeenBox seen = ShowAndInspect(text.toStdU16String(),
+                                        titled ? std::optional<Text>(title.toStdU16String()) : std::nullopt, flags);
+    QVERIFY(seen.found);
+    QCOMPARE(seen.windowTitle, windowTitle);
+    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.icon, icon);
+    QCOMPARE(seen.textFormat, Qt::PlainText);
+    QCOMPARE(seen.labelFormat, Qt::PlainText);
+    QCOMPARE(seen.labelText, text);
+    QCOMPARE(seen.interaction, Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(seen.buttonCount, 1);
+    QCOMPARE(seen.modality, Qt::ApplicationModal);
+    QCOMPARE(seen.clipboard, text);
+    QVERIFY(QApplication::activeModalWidget() == nullptr); // dismissed by Return
+}
+
+QTEST_MAIN(tst_QtMessageBoxes)
+#include "tst_QtMessageBoxes.moc"

@@ -1,0 +1,57 @@
+#pragma once
+// Folders for the binding's tests: a fresh temporary folder removed at the
+// end of the test, and a change of the current directory that is undone.
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
+
+namespace kestrune::testing {
+
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-binding-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = std::filesystem::canonical(pattern);
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Copies `library` into this folder under the library's file name.
+    void Place(const std::filesystem::path& library, const std::filesystem::path& subfolder = {}) const {
+        std::filesystem::create_directories(path_ / subfolder);
+        std::filesystem::copy_file(library, path_ / subfolder / "libtqVelmora.so");
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+class ChangedCurrentDirectory {
+public:
+    explicit ChangedCurrentDirectory(const std::filesystem::path& directory)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(directory);
+    }
+    ~ChangedCurrentDirectory() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+    }
+    ChangedCurrentDirectory(const ChangedCurrentDirectory&) = delete;
+    ChangedCurrentDirectory& operator=(const ChangedCurrentDirectory&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+} // namespace kestrune::testing

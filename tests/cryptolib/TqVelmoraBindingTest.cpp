@@ -1,0 +1,206 @@
+// The binding against stand-in libraries: calls reach the library with their
+// arguments and results unchanged, and a missing file or operation is
+// reported, not remembered, and never looked for in the current directory.
+
+#include "TqVelmoraBinding.h"
+#include "LibraryUnavailable.h"
+#include "StubRecord.h"
+#include "TestDirectories.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+
+namespace kestrune {
+namespace {
+
+using ::testing::AllOf;
+using testing::ExpectedRecord;
+using ::testing::HasSubstr;
+using testing::RecordBuffer;
+using testing::TemporaryDirectory;
+
+const std::filesystem::path CompleteStub = STUB_COMPLETE_FILE;
+const std::filesystem::path StubWithoutHexMode = STUB_WITHOUT_HEXMODE_FILE;
+
+const void* Address(const void* pointer) { return pointer; }
+
+// The message of the LibraryUnavailable that `call` raises.
+std::string UnavailableMessage(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const LibraryUnavailable& error) {
+        return error.what();
+    }
+    ADD_FAILURE() << "no LibraryUnavailable was raised";
+    return {};
+}
+
+TEST(TqVelmoraBinding, EveryOperationReachesTheLibraryWithItsArgumentsAndItsResult) {
+    TqVelmoraBinding binding(CompleteStub.parent_path(), false);
+    const std::uint8_t bytes[3] = {1, 2, 3};
+    const std::uint8_t key[24] = {};
+    const std::uint8_t iv[8] = {};
+    const char hex[] = "0A0B";
+    const char keyHex[] = "00";
+    const char ivHex[] = "11";
+    const char mode[] = "CBC";
+    RecordBuffer out;
+
+    struct Case {
+        const char* operation;
+        std::function<std::int32_t()> call;
+        std::string expected;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"CNV_HexStrFromBytes", [&] { return binding.CNV_HexStrFromBytes(out.text(), 512, bytes, 3); },
+         ExpectedRecord("complete", "CNV_HexStrFromBytes %p %d %p %d", Address(out.text()), 512, Address(bytes), 3),
+         STUB_RESULT_CNV_HEXSTRFROMBYTES},
+        {"CNV_BytesFromHexStr", [&] { return binding.CNV_BytesFromHexStr(out.bytes(), INT_MAX, hex); },
+         ExpectedRecord("complete", "CNV_BytesFromHexStr %p %d %p", Address(out.bytes()), INT_MAX, Address(hex)),
+         STUB_RESULT_CNV_BYTESFROMHEXSTR},
+        {"PAD_BytesBlock", [&] { return binding.PAD_BytesBlock(out.bytes(), 0, bytes, INT_MIN, 8, 0); },
+         ExpectedRecord("complete", "PAD_BytesBlock %p %d %p %d %d %d", Address(out.bytes()), 0, Address(bytes),
+                        INT_MIN, 8, 0),
+         STUB_RESULT_PAD_BYTESBLOCK},
+        {"PAD_UnpadBytes", [&] { return binding.PAD_UnpadBytes(out.bytes(), 16, out.bytes(), 16, 255, -1); },
+         ExpectedRecord("complete", "PAD_UnpadBytes %p %d %p %d %d %d", Address(out.bytes()), 16, Address(out.bytes()),
+                        16, 255, -1),
+         STUB_RESULT_PAD_UNPADBYTES},
+        {"PAD_HexBlock", [&] { return binding.PAD_HexBlock(out.text(), -5, hex, 1, 7); },
+         ExpectedRecord("complete", "PAD_HexBlock %p %d %p %d %d", Address(out.text()), -5, Address(hex), 1, 7),
+         STUB_RESULT_PAD_HEXBLOCK},
+        {"PAD_UnpadHex", [&] { return binding.PAD_UnpadHex(out.text(), 32, hex, 8, 0); },
+         ExpectedRecord("complete", "PAD_UnpadHex %p %d %p %d %d", Address(out.text()), 32, Address(hex), 8, 0),
+         STUB_RESULT_PAD_UNPADHEX},
+        {"TDEA_BytesMode", [&] { return binding.TDEA_BytesMode(out.bytes(), bytes, 24, key, -1, mode, iv); },
+         ExpectedRecord("complete", "TDEA_BytesMode %p %p %d %p %d %p %p", Address(out.bytes()), Address(bytes), 24,
+                        Address(key), -1, Address(mode), Address(iv)),
+         STUB_RESULT_TDEA_BYTESMODE},
+        {"TDEA_BytesMode, ECB without IV",
+         [&] { return binding.TDEA_BytesMode(out.bytes(), out.bytes(), 8, key, 0, mode, nullptr); },
+         ExpectedRecord("complete", "TDEA_BytesMode %p %p %d %p %d %p %p", Address(out.bytes()), Address(out.bytes()),
+                        8, Address(key), 0, Address(mode), Address(nullptr)),
+         STUB_RESULT_TDEA_BYTESMODE},
+        {"TDEA_HexMode", [&] { return binding.TDEA_HexMode(out.text(), hex, keyHex, INT_MIN, mode, ivHex); },
+         ExpectedRecord("complete", "TDEA_HexMode %p %p %p %d %p %p", Address(out.text()), Address(hex),
+                        Address(keyHex), INT_MIN, Address(mode), Address(ivHex)),
+         STUB_RESULT_TDEA_HEXMODE},
+    };
+    // Twice: the first round binds each operation, the second uses the kept binding.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.operation << ", round " << round);
+            out = RecordBuffer{};
+            EXPECT_EQ(c.call(), c.result);
+            EXPECT_EQ(out.record(), c.expected);
+        }
+    }
+}
+
+TEST(TqVelmoraBinding, TheSizingCallsNullOutputArrivesAsNull) {
+    TqVelmoraBinding binding(CompleteStub.parent_path(), false);
+    const std::uint8_t bytes[1] = {0xFF};
+    EXPECT_EQ(binding.CNV_HexStrFromBytes(nullptr, 0, bytes, 1), STUB_RESULT_NULL_OUTPUT);
+}
+
+TEST(TqVelmoraBinding, AMissingLibraryNamesTheFileTriedAndTheLoaderReason) {
+    TemporaryDirectory empty;
+    TqVelmoraBinding binding(empty.path(), false);
+    RecordBuffer out;
+    EXPECT_THAT(UnavailableMessage([&] { binding.PAD_HexBlock(out.text(), 0, "", 8, 0); }),
+                AllOf(HasSubstr((empty.path() / "libtqVelmora.so").string()),
+                      HasSubstr("cannot open shared object file: No such file or directory")));
+}
+
+TEST(TqVelmoraBinding, AFileThatIsNotALibraryIsReportedWithTheLoaderReason) {
+    TemporaryDirectory folder;
+    std::FILE* file = std::fopen((folder.path() / "libtqVelmora.so").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not a library\n", file);
+    std::fclose(file);
+    TqVelmoraBinding binding(folder.path(), false);
+    RecordBuffer out;
+    EXPECT_THAT(UnavailableMessage([&] { binding.CNV_BytesFromHexStr(out.bytes(), 0, ""); }),
+                AllOf(HasSubstr((folder.path() / "libtqVelmora.so").string()), HasSubstr("file too short")));
+}
+
+TEST(TqVelmoraBinding, AMissingOperationIsNamedAndTheOthersStillWork) {
+    TqVelmoraBinding binding(StubWithoutHexMode.parent_path(), false);
+    const char hex[] = "00";
+    RecordBuffer out;
+    const auto callHexMode = [&] { binding.TDEA_HexMode(out.text(), hex, hex, -1, "CBC", hex); };
+    EXPECT_THAT(
+        UnavailableMessage(callHexMode),
+        AllOf(HasSubstr("TDEA_HexMode"), HasSubstr(StubWithoutHexMode.string()), HasSubstr("undefined symbol")));
+
+    EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 2, hex, 8, 0), STUB_RESULT_PAD_UNPADHEX);
+    EXPECT_EQ(out.record(), ExpectedRecord("without-hexmode", "PAD_UnpadHex %p %d %p %d %d", Address(out.text()), 2,
+                                           Address(hex), 8, 0));
+    EXPECT_THAT(UnavailableMessage(callHexMode), HasSubstr("TDEA_HexMode"));
+}
+
+TEST(TqVelmoraBinding, ALibraryThatAppearsLaterIsLoadedByTheSameBinding) {
+    TemporaryDirectory folder;
+    TqVelmoraBinding binding(folder.path(), false);
+    RecordBuffer out;
+    EXPECT_THAT(UnavailableMessage([&] { binding.CNV_BytesFromHexStr(out.bytes(), 0, ""); }),
+                HasSubstr("libtqVelmora.so"));
+
+    folder.Place(CompleteStub);
+    EXPECT_EQ(binding.PAD_HexBlock(out.text(), 0, "", 8, 0), STUB_RESULT_PAD_HEXBLOCK);
+    EXPECT_EQ(binding.CNV_BytesFromHexStr(out.bytes(), 0, ""), STUB_RESULT_CNV_BYTESFROMHEXSTR);
+    EXPECT_THAT(out.record(), HasSubstr("complete CNV_BytesFromHexStr"));
+}
+
+TEST(TqVelmoraBinding, TheLoadedLibraryIsKeptWhenItsFileGoesAway) {
+    TemporaryDirectory folder;
+    folder.Place(CompleteStub);
+    TqVelmoraBinding binding(folder.path(), false);
+    RecordBuffer out;
+    EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 0, "", 8, 0), STUB_RESULT_PAD_UNPADHEX);
+
+    std::filesystem::remove(folder.path() / "libtqVelmora.so");
+    // Bound before, and bound now for the first time, both from the kept library.
+    EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 0, "", 8, 0), STUB_RESULT_PAD_UNPADHEX);
+    EXPECT_EQ(binding.TDEA_HexMode(out.text(), "", "", 0, "", ""), STUB_RESULT_TDEA_HEXMODE);
+    EXPECT_THAT(out.record(), HasSubstr("complete TDEA_HexMode"));
+}
+
+TEST(TqVelmoraBinding, EachBindingHasItsOwnLibraryAndOperations) {
+    TqVelmoraBinding complete(CompleteStub.parent_path(), false);
+    TqVelmoraBinding withoutHexMode(StubWithoutHexMode.parent_path(), false);
+    RecordBuffer out;
+    EXPECT_EQ(complete.TDEA_HexMode(out.text(), "", "", 0, "", ""), STUB_RESULT_TDEA_HEXMODE);
+    EXPECT_THAT(UnavailableMessage([&] { withoutHexMode.TDEA_HexMode(out.text(), "", "", 0, "", ""); }),
+                HasSubstr("TDEA_HexMode"));
+    withoutHexMode.CNV_BytesFromHexStr(out.bytes(), 0, "");
+    EXPECT_THAT(out.record(), HasSubstr("without-hexmode CNV_BytesFromHexStr"));
+    complete.CNV_BytesFromHexStr(out.bytes(), 0, "");
+    EXPECT_THAT(out.record(), HasSubstr("complete CNV_BytesFromHexStr"));
+}
+
+TEST(TqVelmoraBinding, TheCurrentDirectoryIsNeverSearched) {
+    TemporaryDirectory current;
+    current.Place(CompleteStub);
+    current.Place(CompleteStub, "sub");
+    TemporaryDirectory empty;
+    testing::ChangedCurrentDirectory inside(current.path());
+    RecordBuffer out;
+    // An empty folder, no folder, and relative folders that would name the
+    // current directory or one below it.
+    for (const std::filesystem::path& programDirectory :
+         {empty.path(), std::filesystem::path(), std::filesystem::path("."), std::filesystem::path("sub")}) {
+        SCOPED_TRACE(programDirectory);
+        TqVelmoraBinding binding(programDirectory, false);
+        EXPECT_THAT(UnavailableMessage([&] { binding.CNV_HexStrFromBytes(out.text(), 0, nullptr, 0); }),
+                    HasSubstr("libtqVelmora.so"));
+        EXPECT_EQ(out.record(), "");
+    }
+}
+
+} // namespace
+} // namespace kestrune

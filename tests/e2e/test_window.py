@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""End-to-end: the built program on a real X server, with the library absent.
+
+usage: test_window.py KESTRUNE_EXECUTABLE [unittest arguments]
+"""
+
+import sys
+import unittest
+
+import kestrune_x11 as x11
+
+PROGRAM = sys.argv.pop(1)
+
+
+class StartAndClose(unittest.TestCase):
+    def test_window_without_library_then_close(self):
+        with x11.XServer() as server, x11.Program(server, PROGRAM) as program:
+            window = server.wait_for_window("^Form1$", pid=program.pid)
+            self.assertEqual(server.find_windows(".", pid=program.pid), [window],
+                             "one top-level window")
+            self.assertEqual(server.text_property(window, "_NET_WM_NAME"), "Form1")
+            self.assertEqual(server.text_property(window, "WM_NAME"), "Form1")
+            # No window manager runs, so the window is exactly the client area.
+            self.assertEqual(server.geometry(window)[2:], (312, 213))
+            icon = server.property_text(window, "_NET_WM_ICON")
+            self.assertIn("Icon (32 x 32)", icon)
+            self.assertIn("Icon (16 x 16)", icon)
+            self.assertIn("WM_DELETE_WINDOW", server.property_text(window, "WM_PROTOCOLS"))
+            self.assertIsNone(program.process.poll(), "still running before the close")
+
+            server.request_close(window)
+            status, _, err = program.wait()
+            self.assertEqual(status, 0, err)
+            self.assertNotIn("ERROR: AddressSanitizer", err)
+            self.assertNotIn("runtime error:", err)
+
+    def test_dense_screen_scales_the_window(self):
+        # Sizes are device-independent: at twice the density Qt doubles them.
+        with x11.XServer() as server, \
+                x11.Program(server, PROGRAM, env={"QT_SCALE_FACTOR": "2"}) as program:
+            window = server.wait_for_window("^Form1$", pid=program.pid)
+            self.assertEqual(server.geometry(window)[2:], (624, 426))
+            server.request_close(window)
+            status, _, err = program.wait()
+            self.assertEqual(status, 0, err)
+
+
+if __name__ == "__main__":
+    unittest.main()
