@@ -12,8 +12,13 @@ std::uint32_t rotl28(std::uint32_t x, int n) { return ((x << n) | (x >> (28 - n)
 
 // Writes the sixteen subkeys of one DES key, each as the pair (u part,
 // t part), to one pass of the schedule: in encryption order, or reversed
-// for a decryption pass.
-void des_subkeys(std::uint32_t pass[32], const std::uint8_t key[8], bool reversed) {
+// for a decryption pass. Always inlined, so that all the key-dependent work
+// runs inside tdea_key_schedule's own frame (a tail call would hide it from
+// stack-based tools such as the constant-time check's suppressions).
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline void des_subkeys(std::uint32_t pass[32], const std::uint8_t key[8], bool reversed) {
     std::uint64_t k = 0;
     for (int i = 0; i < 8; ++i) k = (k << 8) | key[i];
 
