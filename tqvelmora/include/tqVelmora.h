@@ -28,10 +28,14 @@
  * Triple-DES is FIPS 46-3 / SP 800-67 TDEA with three keys K1 K2 K3 (24 key
  * bytes, the parity bits ignored): encryption is E(K3, D(K2, E(K1, x))).
  *
- * Side channels: hex decoding of keys and IVs and the check of the padding on
- * unpadding run in constant time. The DES round function is table-driven for
- * speed; its table look-ups are indexed by secret data and it is NOT
- * constant-time against an attacker who shares the CPU's caches.
+ * Side channels: hex decoding and encoding (keys and IVs included) and the
+ * check of the padding on unpadding run in constant time. The DES key
+ * schedule and round function are table-driven for speed; their table
+ * look-ups are indexed by secret data and they are NOT constant-time against
+ * an attacker who shares the CPU's caches.
+ *
+ * When several arguments are bad, which of their codes is returned is not
+ * specified; each code names a real fault.
  */
 #ifndef TQVELMORA_H
 #define TQVELMORA_H
@@ -95,24 +99,30 @@ TQV_API int32_t PAD_BytesBlock(uint8_t *output, int32_t outputCapacity,
                                int32_t blockLength, int32_t options);
 
 /* Removes PKCS #7 padding. inputLength must be a positive multiple of
- * blockLength (1..255); options 0. Every pad byte is checked, without
- * branching on the data, and every bad padding gives TQV_E_BAD_PADDING.
- * Writes the unpadded data to output (capacity at least its length) and
- * returns its length, 0 or more. In place: output may be input. */
+ * blockLength (1..255; otherwise TQV_E_PARTIAL_BLOCK, and an empty input,
+ * which holds no padding, TQV_E_BAD_PADDING); options 0. Every pad byte is
+ * checked, without branching on the data, and every bad padding gives
+ * TQV_E_BAD_PADDING. Writes the unpadded data to output (capacity at least
+ * its length) and returns its length, 0 or more. There is no sizing call:
+ * the unpadded data is never longer than the input. In place: output may be
+ * input. */
 TQV_API int32_t PAD_UnpadBytes(uint8_t *output, int32_t outputCapacity,
                                const uint8_t *input, int32_t inputLength,
                                int32_t blockLength, int32_t options);
 
 /* PAD_BytesBlock on hex texts: pads the bytes that inputHex encodes and
- * writes the result as hex. Sizing (capacity 0): returns the padded length in
- * characters. Filling: writes that many characters and returns the count. */
+ * writes the result as (upper-case) hex. Sizing (capacity 0): checks the hex
+ * and returns the padded length in characters. Filling: writes that many
+ * characters and returns the count. Not in place. */
 TQV_API int32_t PAD_HexBlock(char *output, int32_t outputCapacity,
                              const char *inputHex, int32_t blockLength,
                              int32_t options);
 
-/* PAD_UnpadBytes on hex texts: writes the hex of the unpadded bytes at the
- * start of output (capacity in characters, at least that length) and returns
- * its length in characters, 0 or more. In place: output may be inputHex. */
+/* PAD_UnpadBytes on hex texts: writes the (upper-case) hex of the unpadded
+ * bytes at the start of output (capacity in characters, at least that
+ * length; the rest of output is left as it was) and returns its length in
+ * characters, 0 or more. The hex is decoded and checked in constant time
+ * too. In place: output may be inputHex. */
 TQV_API int32_t PAD_UnpadHex(char *output, int32_t outputCapacity,
                              const char *inputHex, int32_t blockLength,
                              int32_t options);
@@ -127,10 +137,11 @@ TQV_API int32_t TDEA_BytesMode(uint8_t *output, const uint8_t *input,
                                const uint8_t *iv);
 
 /* TDEA_BytesMode on hex texts: keyHex is 48 hex digits, ivHex 16 (CBC only;
- * ignored and may be null in ECB). The output text must be at least as long
- * as inputHex (TQV_E_BUFFER_TOO_SHORT otherwise: there is no capacity
- * argument); exactly strlen(inputHex) characters are written. Returns TQV_OK.
- * In place: output may be inputHex. */
+ * ignored and may be null in ECB), either letter case. The output text must
+ * be at least as long as inputHex (TQV_E_BUFFER_TOO_SHORT otherwise: there
+ * is no capacity argument; only its first strlen(inputHex) characters are
+ * looked at); exactly strlen(inputHex) upper-case digits are written.
+ * Returns TQV_OK. In place: output may be inputHex. */
 TQV_API int32_t TDEA_HexMode(char *output, const char *inputHex,
                              const char *keyHex, int32_t direction,
                              const char *mode, const char *ivHex);

@@ -1,5 +1,9 @@
 #include "args.h"
 
+#include <cstring>
+
+#include "ct.h"
+
 namespace tqv::args {
 
 Mode parse_mode(const char *mode) {
@@ -15,9 +19,30 @@ Mode parse_mode(const char *mode) {
     return Mode::unknown;
 }
 
+namespace {
+
+// Whether s[n] ends the text, marked as public.
+bool ends_at(const char *s, std::size_t n) {
+    const unsigned char end = s[n] == '\0';
+    tqv_declassify(&end, sizeof end);
+    return end != 0;
+}
+
+} // namespace
+
+std::size_t text_length(const char *s) {
+#ifdef TQVELMORA_CT_VALGRIND
+    std::size_t n = 0;
+    while (!ends_at(s, n)) ++n;
+    return n;
+#else
+    return std::strlen(s);
+#endif
+}
+
 std::size_t bounded_length(const char *s, std::size_t limit) {
     std::size_t n = 0;
-    while (n < limit && s[n] != '\0') ++n;
+    while (n < limit && !ends_at(s, n)) ++n;
     return n;
 }
 

@@ -30,6 +30,8 @@ TQV_ALWAYS_INLINE void decrypt_group(std::uint8_t *out, const std::uint8_t *in,
     prevLo = lastLo;
 }
 
+// Two blocks at a time measured fastest (on AMD Zen 3 with g++ 12); with
+// three or four the halves no longer fit in registers.
 constexpr int kInterleave = 2;
 
 } // namespace

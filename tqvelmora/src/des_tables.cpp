@@ -29,12 +29,6 @@ constexpr std::array<std::uint8_t, 32> kP = {
     16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
     2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
 
-constexpr std::array<std::uint8_t, 56> kPc1 = {
-    57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18,
-    10, 2,  59, 51, 43, 35, 27, 19, 11, 3,  60, 52, 44, 36,
-    63, 55, 47, 39, 31, 23, 15, 7,  62, 54, 46, 38, 30, 22,
-    14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
-
 constexpr std::array<std::uint8_t, 48> kPc2 = {
     14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10,
     23, 19, 12, 4,  26, 8,  16, 7,  27, 20, 13, 2,
@@ -181,9 +175,9 @@ constexpr Pc2Tables make_pc2_tables() {
     Pc2Tables t{};
     for (int o = 0; o < 48; ++o) {
         const int cdBit = 56 - kPc2[o];
-        const int chunk = cdBit / 4, bit = cdBit % 4;
+        const int chunk = cdBit / kPc2ChunkBits, bit = cdBit % kPc2ChunkBits;
         const std::uint64_t dest = std::uint64_t{1} << (frame_bit(o) + 32 * ((o / 6) % 2));
-        for (int v = 0; v < 16; ++v)
+        for (int v = 0; v < (1 << kPc2ChunkBits); ++v)
             if ((v >> bit) & 1) t[chunk][v] |= dest;
     }
     return t;
@@ -193,6 +187,5 @@ constexpr Pc2Tables make_pc2_tables() {
 
 constinit const SpTables sp_tables = make_sp_tables();
 constinit const Pc2Tables pc2_tables = make_pc2_tables();
-constinit const std::array<std::uint8_t, 56> pc1 = kPc1;
 
 } // namespace tqv::des

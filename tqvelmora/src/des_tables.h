@@ -29,21 +29,29 @@ constexpr int frame_rotation(int box) {
     return (box % 2 == 0) ? kStateRotation : kStateRotation + kTFrameShift;
 }
 
-// Eight 256-entry tables: table 4*w + b is indexed by byte b (0 = least
-// significant) of frame word w (0 = u, 1 = t).
+// Eight 256-entry tables (8 KiB in all): table 4*w + b is indexed by byte b
+// (0 = least significant) of frame word w (0 = u, 1 = t).
 using SpTables = std::array<std::array<std::uint32_t, 256>, 8>;
 extern const SpTables sp_tables;
 
-// The key schedule's PC2, split into fourteen 4-bit chunks of the 56-bit C||D
-// register (chunk c holds bits 4c..4c+3, bit 0 the last bit of D). An entry
+// The key schedule's PC2, split into eight 7-bit chunks of the 56-bit C||D
+// register (chunk c holds bits 7c..7c+6, bit 0 the last bit of D). An entry
 // is the subkey bits that chunk contributes, in the round's frames:
-// low 32 bits for u, high 32 bits for t.
-using Pc2Tables = std::array<std::array<std::uint64_t, 16>, 14>;
+// low 32 bits for u, high 32 bits for t. 8 KiB.
+inline constexpr int kPc2ChunkBits = 7;
+inline constexpr int kPc2Chunks = 56 / kPc2ChunkBits;
+using Pc2Tables = std::array<std::array<std::uint64_t, 1u << kPc2ChunkBits>, kPc2Chunks>;
 extern const Pc2Tables pc2_tables;
 
-// PC1 as positions: bit (55 - i) of C||D is key bit pc1[i] (1 = most
-// significant bit of the first key byte).
-extern const std::array<std::uint8_t, 56> pc1;
+// PC1 (FIPS 46-3): bit (55 - i) of C||D is key bit kPc1[i] (1 = most
+// significant bit of the first key byte). Here rather than with the other
+// tables so that the key schedule's loop over it unrolls into constant
+// shifts.
+inline constexpr std::array<std::uint8_t, 56> kPc1 = {
+    57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18,
+    10, 2,  59, 51, 43, 35, 27, 19, 11, 3,  60, 52, 44, 36,
+    63, 55, 47, 39, 31, 23, 15, 7,  62, 54, 46, 38, 30, 22,
+    14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
 
 // Left rotations of C and D before each round.
 inline constexpr std::array<std::uint8_t, kRounds> kShifts = {

@@ -4,6 +4,8 @@
 namespace tqv::des {
 namespace {
 
+// Two blocks at a time measured fastest (on AMD Zen 3 with g++ 12); with
+// three or four the halves no longer fit in registers.
 constexpr int kInterleave = 2;
 
 template <int N>

@@ -21,8 +21,8 @@
 namespace tqv::des {
 
 // Keeps the optimiser from re-associating a sum of XORs: left alone, it
-// chains the eight look-ups one after another, which doubles the latency of
-// a round. Emits no instruction.
+// chains the eight look-ups one after another, which lengthens a round by
+// several cycles. Emits no instruction.
 #if defined(__GNUC__) || defined(__clang__)
 #  define TQV_OPAQUE(x) __asm__("" : "+r"(x))
 #else
@@ -30,8 +30,7 @@ namespace tqv::des {
 #endif
 
 // One round: a ^= f(b, K), f in the rotated frame; k[0] is the u part of the
-// round key, k[1] the t part. The byte indices are 64-bit so that the
-// compiler extracts them without extra zero extensions.
+// round key, k[1] the t part.
 // kTree: for a lone block, whose speed is the latency of the round, the XORs
 // form a tree: the look-ups of u are folded into a while those of t, one
 // rotation later, are still in flight. Interleaved blocks are bound by

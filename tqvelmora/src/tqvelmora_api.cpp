@@ -59,7 +59,7 @@ int32_t CNV_HexStrFromBytes(char *output, int32_t outputCapacity, const uint8_t 
 int32_t CNV_BytesFromHexStr(uint8_t *output, int32_t outputCapacity, const char *inputHex) {
     if (inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
-    const std::size_t digits = std::strlen(inputHex);
+    const std::size_t digits = tqv::args::text_length(inputHex);
     if (digits % 2 != 0) return TQV_E_BAD_HEX;
     const std::size_t n = digits / 2;
     if (n > kMaxResult) return TQV_E_BAD_LENGTH;
@@ -114,7 +114,7 @@ int32_t PAD_HexBlock(char *output, int32_t outputCapacity, const char *inputHex,
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
     if (options != 0) return TQV_E_BAD_OPTION;
-    const std::size_t digits = std::strlen(inputHex);
+    const std::size_t digits = tqv::args::text_length(inputHex);
     if (digits % 2 != 0) return TQV_E_BAD_HEX;
     const std::size_t n = digits / 2;
     if (n > kMaxResult) return TQV_E_BAD_LENGTH;
@@ -141,7 +141,7 @@ int32_t PAD_UnpadHex(char *output, int32_t outputCapacity, const char *inputHex,
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
     if (options != 0) return TQV_E_BAD_OPTION;
-    const std::size_t digits = std::strlen(inputHex);
+    const std::size_t digits = tqv::args::text_length(inputHex);
     if (digits > kMaxResult) return TQV_E_BAD_LENGTH;
     if (digits % 2 != 0) return TQV_E_BAD_HEX;
     const std::size_t n = digits / 2;
@@ -191,7 +191,7 @@ int32_t TDEA_HexMode(char *output, const char *inputHex, const char *keyHex, int
     const Mode m = tqv::args::parse_mode(mode);
     if (m == Mode::unknown) return TQV_E_BAD_MODE;
     if (m == Mode::cbc && ivHex == nullptr) return TQV_E_NULL_POINTER;
-    const std::size_t digits = std::strlen(inputHex);
+    const std::size_t digits = tqv::args::text_length(inputHex);
     if (digits % 2 != 0) return TQV_E_BAD_HEX;
     std::uint32_t valid = tqv::hex::validate(inputHex, digits / 2);
     tqv_declassify(&valid, sizeof valid);
