@@ -19,8 +19,11 @@ const SharedObject& TqVelmoraBinding::Loaded() {
 
     // Every place tried, with the loader's reason, goes into the one message.
     std::string attempts;
+    // The loader's reason mostly starts with the file it tried; it is not
+    // named twice then.
     const auto tried = [&attempts](const std::string& where, const std::string& reason) {
-        attempts += (attempts.empty() ? "" : "; ") + where + ": " + reason;
+        const bool named = reason.rfind(where + ": ", 0) == 0;
+        attempts += (attempts.empty() ? "" : "; ") + (named ? reason : where + ": " + reason);
     };
     if (programDirectory_.is_absolute()) {
         const std::filesystem::path file = programDirectory_ / FileName;
@@ -39,7 +42,7 @@ const SharedObject& TqVelmoraBinding::Loaded() {
             loadedFrom_ = FileName;
             return library_;
         }
-        tried(std::string(FileName) + " (standard search)", reason);
+        tried("standard search", reason);
     }
     if (attempts.empty()) tried(FileName, "no place to look for it");
     throw LibraryUnavailable("The library " + std::string(FileName) + " cannot be loaded (" + attempts + ")");
