@@ -103,7 +103,7 @@ class Desktop:
     def __exit__(self, *exc):
         for daemon in reversed(self._daemons):
             with contextlib.suppress(Exception):
-                x11._stop(daemon)  # pylint: disable=protected-access
+                x11.stop(daemon)
         if self._group is not None:
             # The daemons that the buses started on demand (the accessibility
             # registry, the accessibility bus's own dbus-daemon) are in the
@@ -276,7 +276,7 @@ class Program:
     @property
     def folder(self):
         """The folder of the isolated copy of the program."""
-        return self._run._folder.name  # pylint: disable=protected-access
+        return self._run.folder
 
     def _find_app(self):
         for app in children(self.desktop.atspi.Registry.getDesktop(0)):
