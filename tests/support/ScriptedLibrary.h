@@ -18,6 +18,7 @@
 #include <deque>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrune::testing {
@@ -51,6 +52,16 @@ struct ScriptedStep {
     template <typename Error>
     ScriptedStep& throws(Error e) { error = std::make_exception_ptr(std::move(e)); return *this; }
 };
+
+// A step for `operation` that writes `output` at the start of the output
+// buffer and returns `result`.
+inline ScriptedStep Step(Operation operation, std::int32_t result, std::string output = {}) {
+    ScriptedStep step;
+    step.operation = operation;
+    step.result = result;
+    step.output = std::move(output);
+    return step;
+}
 
 // One call as the fake received it, rendered as one line, for example
 //   PAD_HexBlock(out="", cap=0, in="0A", block=8, options=0)
