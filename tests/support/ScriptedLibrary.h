@@ -44,7 +44,7 @@ struct ScriptedStep {
     std::int32_t result = 0;
     std::string output; // written at the start of the output buffer
     std::string input;  // written at the start of the input text
-    std::exception_ptr error;          // thrown instead of returning
+    std::exception_ptr error; // thrown instead of returning
 
     ScriptedStep& returns(std::int32_t value) { result = value; return *this; }
     ScriptedStep& writes(std::string bytes) { output = std::move(bytes); return *this; }
@@ -113,12 +113,12 @@ public:
                               std::int32_t direction, const char* mode, const char* ivHex) override;
 
 private:
-    // Records the call, takes the next step and applies its writes; returns
-    // the step's result or throws its error.
     struct Buffer {
         void* data;
         std::size_t size;
     };
+    // Records the call, takes the next step and applies its writes; returns
+    // the step's result or throws its error.
     std::int32_t answer(Operation operation, std::string description, Buffer output, Buffer input);
 
     std::deque<ScriptedStep> script_;
