@@ -118,19 +118,23 @@ class XServer:
         stop(self.process)
         return False
 
-    def env(self, base=None):
-        """An environment for clients of this server."""
+    def env(self, base=None, extra=None):
+        """An environment for clients of this server: base (default: ours)
+        with this display, and the variables of extra on top."""
         env = dict(os.environ if base is None else base)
         env["DISPLAY"] = self.display
         env.pop("QT_QPA_PLATFORM", None)
+        env.update(extra or {})
         return env
 
-    def run(self, *args, check=True):
-        """Runs an X client tool against this server; returns its stdout."""
-        done = subprocess.run(list(args), env=self.env(), capture_output=True, text=True,
-                              timeout=DEFAULT_TIMEOUT, check=False)
+    def run(self, *args, check=True, binary=False, extra_env=None):
+        """Runs an X client tool against this server, with extra_env added to
+        its environment; returns its stdout (bytes if binary)."""
+        done = subprocess.run(list(args), env=self.env(extra=extra_env), capture_output=True,
+                              text=not binary, timeout=DEFAULT_TIMEOUT, check=False)
         if check and done.returncode != 0:
-            raise RuntimeError(f"{args[0]} failed ({done.returncode}): {done.stderr.strip()}")
+            err = done.stderr if isinstance(done.stderr, str) else done.stderr.decode(errors="replace")
+            raise RuntimeError(f"{args[0]} failed ({done.returncode}): {err.strip()}")
         return done.stdout
 
     # --- Windows -------------------------------------------------------------
