@@ -30,8 +30,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KESTRUNE_DEB_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the binaries link (Qt 6, libstdc++, libc) come from
-# dpkg-shlibdeps. Qt loads its platform plugins (xcb, offscreen...) at run
-# time, which no tool can see, and the window cannot open without one.
+# dpkg-shlibdeps. Qt loads its platform plugins at run time, which no tool can
+# see: on Debian 12 the xcb and offscreen plugins come with libqt6gui6, the
+# others (VNC, touch input) with qt6-qpa-plugins, named here so that every
+# platform Qt can choose is there.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 

@@ -6,7 +6,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 wanted=()
 for list in "$@"; do
-    while read -r pkg _; do
+    # (A last line without its newline counts too.)
+    while read -r pkg _ || [[ -n "${pkg:-}" ]]; do
         [[ -z "$pkg" || "$pkg" == \#* ]] && continue
         wanted+=("$pkg")
     done < "$here/$list"

@@ -3,7 +3,7 @@
 
 #include "ClickDispatch.h"
 #include "LibraryUnavailable.h"
-#include "RecordingBoxes.h"
+#include "RecordingMessageBoxes.h"
 
 #include <QTest>
 
@@ -13,7 +13,7 @@
 
 using kestrune::ClickDispatch;
 using kestrune::Text;
-using kestrune::test::RecordingBoxes;
+using kestrune::testing::RecordingMessageBoxes;
 
 Q_DECLARE_METATYPE(std::function<void()>)
 
@@ -85,16 +85,16 @@ void tst_ClickDispatch::handlerEnds()
     QFETCH(QString, text);
     QFETCH(bool, terminates);
 
-    RecordingBoxes boxes;
+    RecordingMessageBoxes boxes;
     Terminations terminations;
     ClickDispatch dispatch(boxes, terminations.seam());
     dispatch.run(handler);
 
-    QCOMPARE(boxes.shown.size(), boxShown ? 1u : 0u);
+    QCOMPARE(boxes.boxes().size(), boxShown ? 1u : 0u);
     if (boxShown) {
-        QCOMPARE(QString::fromStdU16String(boxes.shown[0].text), text);
-        QVERIFY(!boxes.shown[0].title.has_value()); // bears the application title
-        QCOMPARE(boxes.shown[0].flags, kestrune::MB_ICONERROR);
+        QCOMPARE(QString::fromStdU16String(boxes.boxes()[0].text), text);
+        QVERIFY(!boxes.boxes()[0].title.has_value()); // bears the application title
+        QCOMPARE(boxes.boxes()[0].flags, kestrune::MB_ICONERROR);
     }
     QCOMPARE(terminations.statuses, terminates ? std::vector<int>{kestrune::kUnexpectedErrorStatus}
                                                : std::vector<int>{});
@@ -103,7 +103,7 @@ void tst_ClickDispatch::handlerEnds()
 
 void tst_ClickDispatch::libraryUnavailableLeavesTheProgramRunning()
 {
-    RecordingBoxes boxes;
+    RecordingMessageBoxes boxes;
     Terminations terminations;
     ClickDispatch dispatch(boxes, terminations.seam());
     int calls = 0;
@@ -114,7 +114,7 @@ void tst_ClickDispatch::libraryUnavailableLeavesTheProgramRunning()
     dispatch.run(handler);
     dispatch.run(handler); // tried again, reported again
     QCOMPARE(calls, 2);
-    QCOMPARE(boxes.shown.size(), 2u);
+    QCOMPARE(boxes.boxes().size(), 2u);
     QVERIFY(terminations.statuses.empty());
 }
 

@@ -3,7 +3,7 @@
 
 #include "Form1.h"
 #include "LibraryUnavailable.h"
-#include "RecordingBoxes.h"
+#include "RecordingMessageBoxes.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -14,7 +14,7 @@
 using kestrune::ClickDispatch;
 using kestrune::ClickHandlers;
 using kestrune::Form1;
-using kestrune::test::RecordingBoxes;
+using kestrune::testing::RecordingMessageBoxes;
 
 namespace {
 
@@ -23,7 +23,7 @@ struct Fixture {
     int bytesPresses = 0;
     int hexPresses = 0;
     std::function<void()> bytesAction = [] {};
-    RecordingBoxes boxes;
+    RecordingMessageBoxes boxes;
     std::vector<int> terminations;
     Form1 form{ClickHandlers{[this] { ++bytesPresses; bytesAction(); }, [this] { ++hexPresses; }},
                ClickDispatch(boxes, [this](int status) { terminations.push_back(status); })};
@@ -175,7 +175,7 @@ void tst_Form1::keys()
     QCOMPARE(f.hexPresses, hexPresses);
     QCOMPARE(QApplication::focusWidget(), focusBefore);
     QVERIFY(f.form.isVisible());
-    QVERIFY(f.boxes.shown.empty());
+    QVERIFY(f.boxes.boxes().empty());
 }
 
 void tst_Form1::mouseClicksPressTheirButton()
@@ -216,10 +216,10 @@ void tst_Form1::libraryUnavailableKeepsTheWindow()
     f.bytesAction = [] { throw kestrune::LibraryUnavailable("libtqVelmora.so: cannot open shared object file"); };
     f.key(Qt::Key_Space);
     QCOMPARE(f.bytesPresses, 1);
-    QCOMPARE(f.boxes.shown.size(), 1u);
-    QCOMPARE(f.boxes.shown[0].text, kestrune::Text(u"libtqVelmora.so: cannot open shared object file"));
-    QVERIFY(!f.boxes.shown[0].title.has_value());
-    QCOMPARE(f.boxes.shown[0].flags, kestrune::MB_ICONERROR);
+    QCOMPARE(f.boxes.boxes().size(), 1u);
+    QCOMPARE(f.boxes.boxes()[0].text, kestrune::Text(u"libtqVelmora.so: cannot open shared object file"));
+    QVERIFY(!f.boxes.boxes()[0].title.has_value());
+    QCOMPARE(f.boxes.boxes()[0].flags, kestrune::MB_ICONERROR);
     QVERIFY(f.terminations.empty());
     QVERIFY(f.form.isVisible());
     // Still usable: the other button works, and this one tries again.
@@ -227,7 +227,7 @@ void tst_Form1::libraryUnavailableKeepsTheWindow()
     QCOMPARE(f.hexPresses, 1);
     QTest::mouseClick(f.bytes(), Qt::LeftButton);
     QCOMPARE(f.bytesPresses, 2);
-    QCOMPARE(f.boxes.shown.size(), 2u);
+    QCOMPARE(f.boxes.boxes().size(), 2u);
 }
 
 void tst_Form1::unexpectedErrorEndsTheProgram()
@@ -235,8 +235,8 @@ void tst_Form1::unexpectedErrorEndsTheProgram()
     Fixture f;
     f.bytesAction = [] { throw std::runtime_error("disk on fire"); };
     QTest::mouseClick(f.bytes(), Qt::LeftButton);
-    QCOMPARE(f.boxes.shown.size(), 1u);
-    QCOMPARE(f.boxes.shown[0].text, kestrune::Text(u"An unexpected error ended Kestrune: disk on fire"));
+    QCOMPARE(f.boxes.boxes().size(), 1u);
+    QCOMPARE(f.boxes.boxes()[0].text, kestrune::Text(u"An unexpected error ended Kestrune: disk on fire"));
     QCOMPARE(f.terminations, std::vector<int>{kestrune::kUnexpectedErrorStatus});
 }
 

@@ -58,7 +58,7 @@ def wait_for(condition, timeout=DEFAULT_TIMEOUT, interval=0.05, what="condition"
         time.sleep(interval)
 
 
-def _stop(process, grace=5.0):
+def stop(process, grace=5.0):
     """Ends a process that we started: politely first, then for certain."""
     if process.poll() is not None:
         return
@@ -91,7 +91,7 @@ class XServer:
             if self._start(number) and _accepts_clients(f":{number}"):
                 self.display = f":{number}"
                 return self
-            _stop(self.process)
+            stop(self.process)
         raise RuntimeError("could not start Xvfb on a free display")
 
     def _start(self, number):
@@ -107,7 +107,7 @@ class XServer:
             return _read_line(read_end, DEFAULT_TIMEOUT) == str(number)
         except BaseException:
             if self.process is not None:
-                _stop(self.process)
+                stop(self.process)
             raise
         finally:
             os.close(read_end)
@@ -115,22 +115,26 @@ class XServer:
                 os.close(write_end)
 
     def __exit__(self, *exc):
-        _stop(self.process)
+        stop(self.process)
         return False
 
-    def env(self, base=None):
-        """An environment for clients of this server."""
+    def env(self, base=None, extra=None):
+        """An environment for clients of this server: base (default: ours)
+        with this display, and the variables of extra on top."""
         env = dict(os.environ if base is None else base)
         env["DISPLAY"] = self.display
         env.pop("QT_QPA_PLATFORM", None)
+        env.update(extra or {})
         return env
 
-    def run(self, *args, check=True):
-        """Runs an X client tool against this server; returns its stdout."""
-        done = subprocess.run(list(args), env=self.env(), capture_output=True, text=True,
-                              timeout=DEFAULT_TIMEOUT, check=False)
+    def run(self, *args, check=True, binary=False, extra_env=None):
+        """Runs an X client tool against this server, with extra_env added to
+        its environment; returns its stdout (bytes if binary)."""
+        done = subprocess.run(list(args), env=self.env(extra=extra_env), capture_output=True,
+                              text=not binary, timeout=DEFAULT_TIMEOUT, check=False)
         if check and done.returncode != 0:
-            raise RuntimeError(f"{args[0]} failed ({done.returncode}): {done.stderr.strip()}")
+            err = done.stderr if isinstance(done.stderr, str) else done.stderr.decode(errors="replace")
+            raise RuntimeError(f"{args[0]} failed ({done.returncode}): {err.strip()}")
         return done.stdout
 
     # --- Windows -------------------------------------------------------------
@@ -257,14 +261,14 @@ class Program:
         env = self.server.env()
         env.pop("LD_LIBRARY_PATH", None)
         env.update(self._extra_env)
-        cwd = self._folder.name if self._folder else None
-        self.process = subprocess.Popen([program], env=env, cwd=cwd, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.process = subprocess.Popen([program], env=env, cwd=self.folder,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
         return self
 
     def __exit__(self, *exc):
         with contextlib.suppress(Exception):
-            _stop(self.process)
+            stop(self.process)
         for stream in (self.process.stdout, self.process.stderr):
             with contextlib.suppress(Exception):
                 stream.close()
@@ -275,6 +279,12 @@ class Program:
     @property
     def pid(self):
         return self.process.pid
+
+    @property
+    def folder(self):
+        """The folder that holds the isolated copy of the program, or None
+        when the program runs where it was built."""
+        return self._folder.name if self._folder is not None else None
 
     def wait(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the program to end; returns (status, stdout, stderr)."""

@@ -47,16 +47,15 @@ def pump():
 
 
 def wait_for(condition, what, timeout=TIMEOUT, interval=0.05):
-    """Polls condition() until it gives something true, and returns that."""
-    deadline = time.monotonic() + timeout
-    while True:
+    """Polls condition(), taking in accessibility events before each look,
+    until it gives something true, and returns that."""
+    def pumped():
         pump()
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise GuiError(f"timed out after {timeout:g} s waiting for {what}")
-        time.sleep(interval)
+        return condition()
+    try:
+        return x11.wait_for(pumped, timeout, interval, what)
+    except TimeoutError:
+        raise GuiError(f"timed out after {timeout:g} s waiting for {what}") from None
 
 
 def _group_alive(group):
@@ -103,7 +102,7 @@ class Desktop:
     def __exit__(self, *exc):
         for daemon in reversed(self._daemons):
             with contextlib.suppress(Exception):
-                x11._stop(daemon)  # pylint: disable=protected-access
+                x11.stop(daemon)
         if self._group is not None:
             # The daemons that the buses started on demand (the accessibility
             # registry, the accessibility bus's own dbus-daemon) are in the
@@ -119,10 +118,9 @@ class Desktop:
         return False
 
     def _spawn(self, args, **kwargs):
-        env = self.server.env()
-        env.update(self.env)
-        daemon = subprocess.Popen(args, env=env, process_group=self._group or 0,
-                                  stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
+        daemon = subprocess.Popen(args, env=self.server.env(extra=self.env),
+                                  process_group=self._group or 0, stdin=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, **kwargs)
         if self._group is None:
             self._group = daemon.pid
         self._daemons.append(daemon)
@@ -158,13 +156,7 @@ class Desktop:
 
     def run(self, *args, check=True, binary=False):
         """Runs a client tool on this desktop and returns its output."""
-        env = self.server.env()
-        env.update(self.env)
-        done = subprocess.run(list(args), env=env, capture_output=True, text=not binary,
-                              timeout=TIMEOUT, check=False)
-        if check and done.returncode != 0:
-            raise RuntimeError(f"{args[0]} failed ({done.returncode}): {done.stderr!r}")
-        return done.stdout
+        return self.server.run(*args, check=check, binary=binary, extra_env=self.env)
 
     def program(self, executable, isolated=False, with_files=()):
         """The program, to run on this desktop (see Program)."""
@@ -276,7 +268,7 @@ class Program:
     @property
     def folder(self):
         """The folder of the isolated copy of the program."""
-        return self._run._folder.name  # pylint: disable=protected-access
+        return self._run.folder
 
     def _find_app(self):
         for app in children(self.desktop.atspi.Registry.getDesktop(0)):

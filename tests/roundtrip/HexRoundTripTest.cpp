@@ -7,6 +7,7 @@
 #include "LibraryUnavailable.h"
 #include "RecordingMessageBoxes.h"
 #include "ScriptedLibrary.h"
+#include "ScriptedRunValues.h"
 #include "TextForTests.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +21,14 @@ namespace {
 using testing::Operation;
 using testing::ScriptedStep;
 using testing::ShownBox;
+using testing::Step;
+using testing::kCipherHex;
+using testing::kIvHex;
+using testing::kKeyHex;
+using testing::kPaddedHex;
+using testing::kPlaintextHex;
 
-const std::string kKeyHex = "3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D64";
-const std::string kIvHex = "5B2E7A1D0C9F4E38";
-const std::string kPlaintextHex = "48656C6C6F20776F726C6421";        // "Hello world!"
-const std::string kPaddedHex = kPlaintextHex + "04040404";
-const std::string kCipherHex = "C0C1C2C3C4C5C6C7C8C9CACBCCCDCECF";
 const std::string kBlanks32(32, ' ');
-
-ScriptedStep Step(Operation operation, std::int32_t result, std::string output = {}) {
-    ScriptedStep step;
-    step.operation = operation;
-    step.result = result;
-    step.output = std::move(output);
-    return step;
-}
 
 // The calls of a successful run, in order, with what each writes.
 std::vector<ScriptedStep> SuccessfulRun() {

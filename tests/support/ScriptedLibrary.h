@@ -18,6 +18,7 @@
 #include <deque>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrune::testing {
@@ -43,7 +44,7 @@ struct ScriptedStep {
     std::int32_t result = 0;
     std::string output; // written at the start of the output buffer
     std::string input;  // written at the start of the input text
-    std::exception_ptr error;          // thrown instead of returning
+    std::exception_ptr error; // thrown instead of returning
 
     ScriptedStep& returns(std::int32_t value) { result = value; return *this; }
     ScriptedStep& writes(std::string bytes) { output = std::move(bytes); return *this; }
@@ -51,6 +52,16 @@ struct ScriptedStep {
     template <typename Error>
     ScriptedStep& throws(Error e) { error = std::make_exception_ptr(std::move(e)); return *this; }
 };
+
+// A step for `operation` that writes `output` at the start of the output
+// buffer and returns `result`.
+inline ScriptedStep Step(Operation operation, std::int32_t result, std::string output = {}) {
+    ScriptedStep step;
+    step.operation = operation;
+    step.result = result;
+    step.output = std::move(output);
+    return step;
+}
 
 // One call as the fake received it, rendered as one line, for example
 //   PAD_HexBlock(out="", cap=0, in="0A", block=8, options=0)
@@ -102,12 +113,12 @@ public:
                               std::int32_t direction, const char* mode, const char* ivHex) override;
 
 private:
-    // Records the call, takes the next step and applies its writes; returns
-    // the step's result or throws its error.
     struct Buffer {
         void* data;
         std::size_t size;
     };
+    // Records the call, takes the next step and applies its writes; returns
+    // the step's result or throws its error.
     std::int32_t answer(Operation operation, std::string description, Buffer output, Buffer input);
 
     std::deque<ScriptedStep> script_;
