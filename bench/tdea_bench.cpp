@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,8 +30,10 @@ void ours_cbc(benchmark::State &state, std::size_t n, bool encrypt) {
     auto buf = pattern(n);
     for (auto _ : state) {
         if (TDEA_BytesMode(buf.data(), buf.data(), static_cast<int32_t>(n), kKey,
-                           encrypt ? TQV_ENCRYPT : TQV_DECRYPT, "CBC", kIv) != TQV_OK)
+                           encrypt ? TQV_ENCRYPT : TQV_DECRYPT, "CBC", kIv) != TQV_OK) {
             state.SkipWithError("TDEA_BytesMode failed");
+            break;
+        }
         benchmark::DoNotOptimize(buf.data());
         benchmark::ClobberMemory();
     }
@@ -51,8 +52,10 @@ void openssl_cbc(benchmark::State &state, std::size_t n, bool encrypt) {
         if (!EVP_CipherInit_ex(ctx, cipher, nullptr, kKey, kIv, encrypt ? 1 : 0) ||
             !EVP_CIPHER_CTX_set_padding(ctx, 0) ||
             !EVP_CipherUpdate(ctx, out.data(), &len, in.data(), static_cast<int>(n)) ||
-            !EVP_CipherFinal_ex(ctx, out.data() + len, &fin))
+            !EVP_CipherFinal_ex(ctx, out.data() + len, &fin)) {
             state.SkipWithError("EVP failed");
+            break;
+        }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

@@ -87,10 +87,11 @@ void ReadVectors(const fs::path& file, const std::function<void(bool encrypt, st
     flush();
 }
 
-void WriteTdeaSeeds(const fs::path& vectors, const fs::path& out)
+// Returns the number of vectors written, 0 if the folder holds none.
+int WriteTdeaSeeds(const fs::path& vectors, const fs::path& out)
 {
     SeedFolder bytes(out, "fuzz_tdea_bytes_mode"), hex(out, "fuzz_tdea_hex_mode");
-    if (!fs::is_directory(vectors)) return;
+    if (!fs::is_directory(vectors)) return 0;
     for (const auto& entry : fs::recursive_directory_iterator(vectors)) {
         if (entry.path().extension() != ".rsp") continue;
         const bool cbc = entry.path().filename().string().rfind("TCBC", 0) == 0;
@@ -106,6 +107,7 @@ void WriteTdeaSeeds(const fs::path& vectors, const fs::path& out)
             hex.Write(script, kestrune::harness::DrawTdeaHex);
         });
     }
+    return bytes.count();
 }
 
 // Block lengths and data lengths around the edges of padding, valid and
@@ -170,7 +172,10 @@ int main(int argc, char** argv)
     }
     const fs::path out = argv[2];
     fs::remove_all(out);
-    WriteTdeaSeeds(argv[1], out);
+    if (WriteTdeaSeeds(argv[1], out) == 0) {
+        std::cerr << argv[0] << ": no Triple-DES vectors in " << argv[1] << "\n";
+        return 1;
+    }
     WritePaddingSeeds(out);
     WriteHexSeeds(out);
     return 0;

@@ -9,6 +9,7 @@
 //   unpad-bytes    PAD_UnpadBytes on padded plaintext
 //   unpad-hex      PAD_UnpadHex on the hex of decrypted data
 //   key-iv-hex     TDEA_HexMode with the key and IV texts secret
+//   hex-conversion CNV_BytesFromHexStr and CNV_HexStrFromBytes on secrets
 //   control-branch a check that branches on the secret (must be reported)
 //   control-index  a table look-up indexed by the secret (must be reported)
 // Exits 0 when every call gave the right answer; valgrind's own exit code
@@ -118,6 +119,10 @@ void CheckUnpadHex()
 // reports are suppressed by name in des-not-constant-time.supp, and nothing
 // else is. So the decoding and checking of the key and IV texts are held
 // to the constant-time rule, and the cipher that follows is explicitly not.
+// memcheck does not carry a secret through a table look-up (the value loaded
+// is as defined as the table), so the ciphertext counts as public; in CBC
+// decryption the IV is XORed into the first plaintext block after the
+// rounds, so the encoding of the output is held to the rule there.
 void CheckKeyAndIvHex()
 {
     const std::string key = "3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D64";
@@ -125,16 +130,17 @@ void CheckKeyAndIvHex()
     const std::string plain = "48656C6C6F20776F726C642104040404";
     struct Case {
         std::string key, iv, mode;
-        std::int32_t expected;
+        std::int32_t direction, expected;
     };
     const Case cases[] = {
-        {key, iv, "CBC", TQV_OK},
-        {key, iv, "ecb", TQV_OK},
-        {"3a7c19e05b62d48f9e1a0c35b7d2846e5f09a1c3e82b7d64", "5B2E7A1D0C9F4E38", "CBC", TQV_OK},
-        {"3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D6G", iv, "CBC", TQV_E_BAD_KEY},
-        {key.substr(0, 46), iv, "CBC", TQV_E_BAD_KEY},
-        {key, "5B2E7A1D0C9F4E3/", "CBC", TQV_E_BAD_IV},
-        {key, iv.substr(0, 14), "CBC", TQV_E_BAD_IV},
+        {key, iv, "CBC", TQV_ENCRYPT, TQV_OK},
+        {key, iv, "CBC", TQV_DECRYPT, TQV_OK},
+        {key, iv, "ecb", TQV_ENCRYPT, TQV_OK},
+        {"3a7c19e05b62d48f9e1a0c35b7d2846e5f09a1c3e82b7d64", "5B2E7A1D0C9F4E38", "CBC", TQV_ENCRYPT, TQV_OK},
+        {"3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D6G", iv, "CBC", TQV_ENCRYPT, TQV_E_BAD_KEY},
+        {key.substr(0, 46), iv, "CBC", TQV_ENCRYPT, TQV_E_BAD_KEY},
+        {key, "5B2E7A1D0C9F4E3/", "CBC", TQV_ENCRYPT, TQV_E_BAD_IV},
+        {key, iv.substr(0, 14), "CBC", TQV_DECRYPT, TQV_E_BAD_IV},
     };
     for (const auto& c : cases) {
         std::vector<char> keyText(c.key.begin(), c.key.end()), ivText(c.iv.begin(), c.iv.end());
@@ -144,19 +150,62 @@ void CheckKeyAndIvHex()
         output.push_back('\0');
         MakeSecret(keyText.data(), c.key.size());
         MakeSecret(ivText.data(), c.iv.size());
-        const std::int32_t result = TDEA_HexMode(output.data(), plain.c_str(), keyText.data(), TQV_ENCRYPT,
+        const std::int32_t result = TDEA_HexMode(output.data(), plain.c_str(), keyText.data(), c.direction,
                                                  c.mode.c_str(), ivText.data());
-        // The ciphertext depends on the key; the test looks at it only as
+        // The output depends on the key; the test looks at it only as
         // public data.
         MakePublic(output.data(), output.size());
         Expect(result == c.expected, "TDEA_HexMode with key " + c.key + " iv " + c.iv);
         if (c.expected == TQV_OK) {
-            // Decrypting it again gives the plaintext back.
+            // The other direction gives the input back.
             std::string back(output.begin(), output.end() - 1);
-            const std::int32_t again = TDEA_HexMode(back.data(), back.c_str(), c.key.c_str(), TQV_DECRYPT,
+            const std::int32_t inverse = c.direction == TQV_DECRYPT ? TQV_ENCRYPT : TQV_DECRYPT;
+            const std::int32_t again = TDEA_HexMode(back.data(), back.c_str(), c.key.c_str(), inverse,
                                                     c.mode.c_str(), c.iv.c_str());
             Expect(again == TQV_OK && back == plain, "TDEA_HexMode round trip with key " + c.key);
         }
+    }
+}
+
+// The hex conversions on secret data: a key text decoded (sizing and
+// filling calls, either case, and refused when a digit is bad), and secret
+// bytes encoded, at every length across the eight-digit words and the tail.
+void CheckHexConversion()
+{
+    const std::string keyHex = "3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D64";
+    for (const std::string& given :
+         {keyHex, std::string("3a7c19e05b62d48f9e1a0c35b7d2846e5f09a1c3e82b7d64"),
+          std::string("3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D6G"), keyHex.substr(0, 13)}) {
+        const auto expected = DecodeHex(given);
+        std::vector<char> text(given.begin(), given.end());
+        text.push_back('\0');
+        // The digits are secret; the terminator, and so the length, is not.
+        MakeSecret(text.data(), given.size());
+        std::uint8_t scratch = 0;
+        const std::int32_t sized = CNV_BytesFromHexStr(&scratch, 0, text.data());
+        Bytes bytes(given.size() / 2 + 1, 0);
+        const std::int32_t filled =
+            CNV_BytesFromHexStr(bytes.data(), static_cast<std::int32_t>(bytes.size()), text.data());
+        MakePublic(bytes.data(), bytes.size());
+        if (expected) {
+            const auto n = static_cast<std::int32_t>(expected->size());
+            Expect(sized == n && filled == n && std::equal(expected->begin(), expected->end(), bytes.begin()),
+                   "CNV_BytesFromHexStr of " + given);
+        } else {
+            Expect(sized == TQV_E_BAD_HEX && filled == TQV_E_BAD_HEX, "CNV_BytesFromHexStr refusing " + given);
+        }
+    }
+    for (std::size_t length = 1; length <= 17; ++length) {
+        Bytes secret(length);
+        for (std::size_t i = 0; i < length; ++i) secret[i] = static_cast<std::uint8_t>(i * 29 + 0x9A);
+        const std::string expected = UpperHex(secret);
+        std::string text(2 * length, ' ');
+        MakeSecret(secret.data(), secret.size());
+        const std::int32_t result = CNV_HexStrFromBytes(text.data(), static_cast<std::int32_t>(text.size()),
+                                                        secret.data(), static_cast<std::int32_t>(length));
+        MakePublic(text.data(), text.size());
+        Expect(result == static_cast<std::int32_t>(expected.size()) && text == expected,
+               "CNV_HexStrFromBytes of " + expected);
     }
 }
 
@@ -196,10 +245,11 @@ int main(int argc, char** argv)
     if (check == "unpad-bytes") CheckUnpadBytes();
     else if (check == "unpad-hex") CheckUnpadHex();
     else if (check == "key-iv-hex") CheckKeyAndIvHex();
+    else if (check == "hex-conversion") CheckHexConversion();
     else if (check == "control-branch") CheckControl(false);
     else if (check == "control-index") CheckControl(true);
     else {
-        std::fprintf(stderr, "usage: %s unpad-bytes|unpad-hex|key-iv-hex|control-branch|control-index\n", argv[0]);
+        std::fprintf(stderr, "usage: %s unpad-bytes|unpad-hex|key-iv-hex|hex-conversion|control-branch|control-index\n", argv[0]);
         return 2;
     }
     return failures == 0 ? 0 : 1;

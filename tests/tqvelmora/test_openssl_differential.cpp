@@ -55,6 +55,32 @@ TEST(OpenSslDifferential, RandomMessagesBothModesAndDirections) {
     }
 }
 
+// Messages long enough that the hex operation works through them in several
+// pieces, each piece's last ciphertext block chaining into the next, and
+// that the byte operation runs many interleaved groups with and without a
+// lone last block.
+TEST(OpenSslDifferential, LongMessagesAcrossPieces) {
+    std::mt19937_64 rng(0x9e1a0c35b7d2846eull);
+    for (std::size_t blocks : {63, 64, 65, 127, 128, 129, 200, 257}) {
+        for (const bool cbc : {true, false}) {
+            for (const bool encrypt : {true, false}) {
+                const char *mode = cbc ? "CBC" : "ECB";
+                SCOPED_TRACE(::testing::Message() << mode << (encrypt ? " encrypt " : " decrypt ") << blocks
+                                                  << " blocks");
+                const Bytes key = random_bytes(rng, 24);
+                const Bytes iv = cbc ? random_bytes(rng, 8) : Bytes{};
+                const Bytes data = random_bytes(rng, 8 * blocks);
+                const Bytes want =
+                    evp_crypt(cbc ? EVP_des_ede3_cbc() : EVP_des_ede3_ecb(), key, iv, data, encrypt, false);
+                EXPECT_EQ(want, tdea_bytes(data, key, encrypt, mode, iv));
+                EXPECT_EQ(want, tdea_bytes_in_place(data, key, encrypt, mode, iv));
+                EXPECT_EQ(to_hex(want), tdea_hex(to_hex(data), to_hex(key), encrypt, mode, to_hex(iv)));
+                EXPECT_EQ(to_hex(want), tdea_hex_in_place(to_hex(data), to_hex(key), encrypt, mode, to_hex(iv)));
+            }
+        }
+    }
+}
+
 // Pads with the library, encrypts, and compares with OpenSSL encrypting with
 // its padding on; then undoes OpenSSL's output with the library.
 TEST(OpenSslDifferential, Pkcs7PaddingMatchesOpenSslPadding) {

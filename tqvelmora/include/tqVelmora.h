@@ -98,14 +98,14 @@ TQV_API int32_t PAD_BytesBlock(uint8_t *output, int32_t outputCapacity,
                                const uint8_t *input, int32_t inputLength,
                                int32_t blockLength, int32_t options);
 
-/* Removes PKCS #7 padding. inputLength must be a positive multiple of
- * blockLength (1..255; otherwise TQV_E_PARTIAL_BLOCK, and an empty input,
- * which holds no padding, TQV_E_BAD_PADDING); options 0. Every pad byte is
- * checked, without branching on the data, and every bad padding gives
- * TQV_E_BAD_PADDING. Writes the unpadded data to output (capacity at least
- * its length) and returns its length, 0 or more. There is no sizing call:
- * the unpadded data is never longer than the input. In place: output may be
- * input. */
+/* Removes PKCS #7 padding. blockLength 1..255, options 0. inputLength must
+ * be a positive multiple of blockLength: an empty input, which holds no
+ * padding, is TQV_E_BAD_PADDING, any other length that is not a multiple
+ * TQV_E_PARTIAL_BLOCK. Every pad byte is checked, without branching on the
+ * data, and every bad padding gives TQV_E_BAD_PADDING. Writes the unpadded
+ * data to output (capacity at least its length) and returns its length, 0 or
+ * more. There is no sizing call: the unpadded data is never longer than the
+ * input. In place: output may be input. */
 TQV_API int32_t PAD_UnpadBytes(uint8_t *output, int32_t outputCapacity,
                                const uint8_t *input, int32_t inputLength,
                                int32_t blockLength, int32_t options);
@@ -136,12 +136,13 @@ TQV_API int32_t TDEA_BytesMode(uint8_t *output, const uint8_t *input,
                                int32_t direction, const char *mode,
                                const uint8_t *iv);
 
-/* TDEA_BytesMode on hex texts: keyHex is 48 hex digits, ivHex 16 (CBC only;
- * ignored and may be null in ECB), either letter case. The output text must
- * be at least as long as inputHex (TQV_E_BUFFER_TOO_SHORT otherwise: there
- * is no capacity argument; only its first strlen(inputHex) characters are
- * looked at); exactly strlen(inputHex) upper-case digits are written.
- * Returns TQV_OK. In place: output may be inputHex. */
+/* TDEA_BytesMode on hex texts: keyHex is 48 hex digits (TQV_E_BAD_KEY
+ * otherwise), ivHex 16 (TQV_E_BAD_IV otherwise; CBC only, ignored and may be
+ * null in ECB), either letter case. The output text must be at least as long
+ * as inputHex (TQV_E_BUFFER_TOO_SHORT otherwise: there is no capacity
+ * argument; only its first strlen(inputHex) characters are looked at);
+ * exactly strlen(inputHex) upper-case digits are written. Returns TQV_OK.
+ * In place: output may be inputHex. */
 TQV_API int32_t TDEA_HexMode(char *output, const char *inputHex,
                              const char *keyHex, int32_t direction,
                              const char *mode, const char *ivHex);
