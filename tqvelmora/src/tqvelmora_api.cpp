@@ -3,6 +3,7 @@
 // operation's arguments have been checked.
 #include "tqVelmora.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "args.h"
@@ -32,6 +33,21 @@ bool decode_secret_hex(std::uint8_t *out, const char *text, std::size_t n) {
     return valid != 0;
 }
 
+// Measures and checks a hex input text, whose count of bytes goes to
+// `bytes`: TQV_OK, TQV_E_BAD_HEX (an odd number of digits or a character
+// that is not a hex digit) or TQV_E_BAD_LENGTH (more than maxBytes bytes).
+// The digits may be secret; only the verdict steers a branch.
+int32_t measure_hex_input(const char *text, std::size_t maxBytes, std::size_t &bytes) {
+    const std::size_t digits = tqv::args::text_length(text);
+    if (digits % 2 != 0) return TQV_E_BAD_HEX;
+    if (digits / 2 > maxBytes) return TQV_E_BAD_LENGTH;
+    std::uint32_t valid = tqv::hex::validate(text, digits / 2);
+    tqv_declassify(&valid, sizeof valid);
+    if (!valid) return TQV_E_BAD_HEX;
+    bytes = digits / 2;
+    return TQV_OK;
+}
+
 // Runs the mode over whole blocks with a ready schedule and chaining value.
 void run_mode(std::uint8_t *out, const std::uint8_t *in, std::size_t blocks, Mode mode, bool encrypt,
               const tqv::des::TdeaSchedule &schedule, std::uint8_t chain[8]) {
@@ -59,13 +75,8 @@ int32_t CNV_HexStrFromBytes(char *output, int32_t outputCapacity, const uint8_t 
 int32_t CNV_BytesFromHexStr(uint8_t *output, int32_t outputCapacity, const char *inputHex) {
     if (inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
-    const std::size_t digits = tqv::args::text_length(inputHex);
-    if (digits % 2 != 0) return TQV_E_BAD_HEX;
-    const std::size_t n = digits / 2;
-    if (n > kMaxResult) return TQV_E_BAD_LENGTH;
-    std::uint32_t valid = tqv::hex::validate(inputHex, n);
-    tqv_declassify(&valid, sizeof valid);
-    if (!valid) return TQV_E_BAD_HEX;
+    std::size_t n = 0;
+    if (const int32_t error = measure_hex_input(inputHex, kMaxResult, n)) return error;
     if (outputCapacity == 0) return as_result(n);
     if (output == nullptr) return TQV_E_NULL_POINTER;
     if (static_cast<std::size_t>(outputCapacity) < n) return TQV_E_BUFFER_TOO_SHORT;
@@ -114,24 +125,19 @@ int32_t PAD_HexBlock(char *output, int32_t outputCapacity, const char *inputHex,
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
     if (options != 0) return TQV_E_BAD_OPTION;
-    const std::size_t digits = tqv::args::text_length(inputHex);
-    if (digits % 2 != 0) return TQV_E_BAD_HEX;
-    const std::size_t n = digits / 2;
-    if (n > kMaxResult) return TQV_E_BAD_LENGTH;
-    std::uint32_t valid = tqv::hex::validate(inputHex, n);
-    tqv_declassify(&valid, sizeof valid);
-    if (!valid) return TQV_E_BAD_HEX;
+    std::size_t n = 0;
+    if (const int32_t error = measure_hex_input(inputHex, kMaxResult, n)) return error;
     const std::size_t pad = tqv::pkcs7::pad_count(n, static_cast<std::size_t>(blockLength));
     if (n + pad > kMaxResult / 2) return TQV_E_BAD_LENGTH;
     const std::size_t needed = 2 * (n + pad);
     if (outputCapacity == 0) return as_result(needed);
     if (output == nullptr) return TQV_E_NULL_POINTER;
     if (static_cast<std::size_t>(outputCapacity) < needed) return TQV_E_BUFFER_TOO_SHORT;
-    tqv::hex::copy_upper(output, inputHex, digits);
+    tqv::hex::copy_upper(output, inputHex, 2 * n);
     const std::uint8_t padByte = static_cast<std::uint8_t>(pad);
     char padDigits[2];
     tqv::hex::encode(padDigits, &padByte, 1);
-    for (std::size_t i = 0; i < pad; ++i) std::memcpy(output + digits + 2 * i, padDigits, 2);
+    for (std::size_t i = 0; i < pad; ++i) std::memcpy(output + 2 * (n + i), padDigits, 2);
     return as_result(needed);
 }
 
@@ -141,13 +147,8 @@ int32_t PAD_UnpadHex(char *output, int32_t outputCapacity, const char *inputHex,
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
     if (options != 0) return TQV_E_BAD_OPTION;
-    const std::size_t digits = tqv::args::text_length(inputHex);
-    if (digits > kMaxResult) return TQV_E_BAD_LENGTH;
-    if (digits % 2 != 0) return TQV_E_BAD_HEX;
-    const std::size_t n = digits / 2;
-    std::uint32_t valid = tqv::hex::validate(inputHex, n);
-    tqv_declassify(&valid, sizeof valid);
-    if (!valid) return TQV_E_BAD_HEX;
+    std::size_t n = 0;
+    if (const int32_t error = measure_hex_input(inputHex, kMaxResult / 2, n)) return error;
     const auto block = static_cast<std::size_t>(blockLength);
     if (n == 0) return TQV_E_BAD_PADDING;
     if (n % block != 0) return TQV_E_PARTIAL_BLOCK;
@@ -191,12 +192,10 @@ int32_t TDEA_HexMode(char *output, const char *inputHex, const char *keyHex, int
     const Mode m = tqv::args::parse_mode(mode);
     if (m == Mode::unknown) return TQV_E_BAD_MODE;
     if (m == Mode::cbc && ivHex == nullptr) return TQV_E_NULL_POINTER;
-    const std::size_t digits = tqv::args::text_length(inputHex);
-    if (digits % 2 != 0) return TQV_E_BAD_HEX;
-    std::uint32_t valid = tqv::hex::validate(inputHex, digits / 2);
-    tqv_declassify(&valid, sizeof valid);
-    if (!valid) return TQV_E_BAD_HEX;
-    if ((digits / 2) % tqv::des::kBlockSize != 0) return TQV_E_PARTIAL_BLOCK;
+    std::size_t inputBytes = 0;
+    if (const int32_t error = measure_hex_input(inputHex, SIZE_MAX, inputBytes)) return error;
+    if (inputBytes % tqv::des::kBlockSize != 0) return TQV_E_PARTIAL_BLOCK;
+    const std::size_t digits = 2 * inputBytes;
 
     // Secrets live in these locals from here on; every path below wipes them.
     std::uint8_t key[kKeyBytes];
@@ -217,7 +216,7 @@ int32_t TDEA_HexMode(char *output, const char *inputHex, const char *keyHex, int
         // in full before its digits are written, so in place works.
         constexpr std::size_t kPieceBlocks = 64;
         std::uint8_t piece[kPieceBlocks * tqv::des::kBlockSize];
-        std::size_t blocks = digits / 2 / tqv::des::kBlockSize;
+        std::size_t blocks = inputBytes / tqv::des::kBlockSize;
         for (std::size_t at = 0; blocks > 0;) {
             const std::size_t now = blocks < kPieceBlocks ? blocks : kPieceBlocks;
             const std::size_t bytes = now * tqv::des::kBlockSize;
