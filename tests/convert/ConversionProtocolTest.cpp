@@ -33,6 +33,17 @@ struct FailureRow {
 };
 const FailureRow kFailures[] = {{1, 0}, {1, -1}, {1, -3}, {2, 0}, {2, -3}, {2, -999}};
 
+// Scripts CNV_HexStrFromBytes to fail as `row` says for two input bytes: a
+// failing filling call follows a sizing call of 4 and first writes `digits`.
+void ScriptHexOfTwoBytesFailing(ScriptedLibrary& lib, const FailureRow& row, const char* digits) {
+    if (row.failingCall == 1) {
+        lib.expect(Operation::CNV_HexStrFromBytes).returns(row.result);
+    } else {
+        lib.expect(Operation::CNV_HexStrFromBytes).returns(4);
+        lib.expect(Operation::CNV_HexStrFromBytes).writes(digits).returns(row.result);
+    }
+}
+
 // ---- HexFromBytes ----------------------------------------------------------
 
 TEST(HexFromBytes, SizesThenFillsAndLeavesTheBytesAlone) {
@@ -55,12 +66,7 @@ TEST(HexFromBytes, AFailingResultAtEitherCallGivesTheEmptyText) {
     for (const FailureRow& row : kFailures) {
         SCOPED_TRACE(::testing::Message() << "call " << row.failingCall << " returns " << row.result);
         ScriptedLibrary lib;
-        if (row.failingCall == 1) {
-            lib.expect(Operation::CNV_HexStrFromBytes).returns(row.result);
-        } else {
-            lib.expect(Operation::CNV_HexStrFromBytes).returns(4);
-            lib.expect(Operation::CNV_HexStrFromBytes).writes("0AFF").returns(row.result);
-        }
+        ScriptHexOfTwoBytesFailing(lib, row, "0AFF");
         EXPECT_EQ(HexFromBytes(lib, kTwoBytes), u"");
         EXPECT_EQ(lib.calls().size(), static_cast<std::size_t>(row.failingCall));
     }
@@ -128,12 +134,7 @@ TEST(HexFromText, AFailingResultAtEitherCallGivesTheEmptyText) {
     for (const FailureRow& row : kFailures) {
         SCOPED_TRACE(::testing::Message() << "call " << row.failingCall << " returns " << row.result);
         ScriptedLibrary lib;
-        if (row.failingCall == 1) {
-            lib.expect(Operation::CNV_HexStrFromBytes).returns(row.result);
-        } else {
-            lib.expect(Operation::CNV_HexStrFromBytes).returns(4);
-            lib.expect(Operation::CNV_HexStrFromBytes).writes("4142").returns(row.result);
-        }
+        ScriptHexOfTwoBytesFailing(lib, row, "4142");
         EXPECT_EQ(HexFromText(lib, u"AB"), u"");
         EXPECT_EQ(lib.calls().size(), static_cast<std::size_t>(row.failingCall));
     }
