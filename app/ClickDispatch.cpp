@@ -20,8 +20,7 @@ const Text kUnexpectedPrefix = u"An unexpected error ended Kestrune: ";
 
 } // namespace
 
-void TerminateApplication(int status)
-{
+void TerminateApplication(int status) {
     if (QCoreApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > 0) {
         QCoreApplication::exit(status);
     } else {
@@ -30,12 +29,9 @@ void TerminateApplication(int status)
 }
 
 ClickDispatch::ClickDispatch(MessageBoxes& boxes, Terminate terminate)
-    : boxes_(boxes), terminate_(std::move(terminate))
-{
-}
+    : boxes_(boxes), terminate_(std::move(terminate)) {}
 
-void ClickDispatch::run(const std::function<void()>& handler) noexcept
-{
+void ClickDispatch::run(const std::function<void()>& handler) noexcept {
     Text unexpected;
     try {
         try {
@@ -52,16 +48,13 @@ void ClickDispatch::run(const std::function<void()>& handler) noexcept
         } catch (...) {
             unexpected.clear();
         }
-    } catch (...) {
-    }
+    } catch (...) {}
     reportUnexpected(unexpected);
 }
 
-void ClickDispatch::reportUnexpected(const Text& text) noexcept
-{
+void ClickDispatch::reportUnexpected(const Text& text) noexcept {
     try {
-        boxes_.show(text.empty() ? Text(u"An unexpected error ended Kestrune.") : text, std::nullopt,
-                    MB_ICONERROR);
+        boxes_.show(text.empty() ? Text(u"An unexpected error ended Kestrune.") : text, std::nullopt, MB_ICONERROR);
     } catch (...) {
         // Nothing more can be reported; the program ends all the same.
     }

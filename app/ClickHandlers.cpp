@@ -2,10 +2,8 @@
 
 namespace kestrune {
 
-ClickHandlers RoundTripHandlers(RoundTripContext& context)
-{
-    return {[&context] { cmdDoBytesTest_Click(context); },
-            [&context] { cmdDoHexTest_Click(context); }};
+ClickHandlers RoundTripHandlers(RoundTripContext& context) {
+    return {[&context] { cmdDoBytesTest_Click(context); }, [&context] { cmdDoHexTest_Click(context); }};
 }
 
 } // namespace kestrune

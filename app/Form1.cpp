@@ -9,8 +9,7 @@
 namespace kestrune {
 
 Form1::Form1(ClickHandlers handlers, ClickDispatch dispatch, QWidget* parent)
-    : QWidget(parent), handlers_(std::move(handlers)), dispatch_(std::move(dispatch))
-{
+    : QWidget(parent), handlers_(std::move(handlers)), dispatch_(std::move(dispatch)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     // The size of the client area; the frame is the window system's. No layout:
@@ -18,10 +17,9 @@ Form1::Form1(ClickHandlers handlers, ClickDispatch dispatch, QWidget* parent)
     resize(twips::size(4680, 3195));
 
     // The captions hold no '&', so no letter presses a button.
-    QPushButton* bytes = addButton("cmdDoBytesTest", QStringLiteral("Do `Bytes' Test"),
-                                   twips::rect(1320, 780, 2115, 615));
-    QPushButton* hex = addButton("cmdDoHexTest", QStringLiteral("Do `Hex' Test"),
-                                 twips::rect(1320, 1620, 2115, 615));
+    QPushButton* bytes =
+        addButton("cmdDoBytesTest", QStringLiteral("Do `Bytes' Test"), twips::rect(1320, 780, 2115, 615));
+    QPushButton* hex = addButton("cmdDoHexTest", QStringLiteral("Do `Hex' Test"), twips::rect(1320, 1620, 2115, 615));
     setTabOrder(bytes, hex);
     bytes->setFocus();
 
@@ -29,8 +27,7 @@ Form1::Form1(ClickHandlers handlers, ClickDispatch dispatch, QWidget* parent)
     connect(hex, &QPushButton::clicked, this, &Form1::cmdDoHexTest_Click);
 }
 
-QPushButton* Form1::addButton(const char* name, const QString& caption, const QRect& geometry)
-{
+QPushButton* Form1::addButton(const char* name, const QString& caption, const QRect& geometry) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(geometry);

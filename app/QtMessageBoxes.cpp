@@ -20,8 +20,7 @@ public:
     using QMessageBox::QMessageBox;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
+    void keyPressEvent(QKeyEvent* event) override {
         if (event->matches(QKeySequence::Copy)) {
             QGuiApplication::clipboard()->setText(text());
             event->accept();
@@ -35,13 +34,11 @@ protected:
 
 QtMessageBoxes::QtMessageBoxes(QString applicationTitle) : applicationTitle_(std::move(applicationTitle)) {}
 
-QMessageBox::Icon QtMessageBoxes::iconFor(std::int32_t flags)
-{
+QMessageBox::Icon QtMessageBoxes::iconFor(std::int32_t flags) {
     return (flags & MB_ICONERROR) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon;
 }
 
-void QtMessageBoxes::show(const Text& text, const std::optional<Text>& title, std::int32_t flags)
-{
+void QtMessageBoxes::show(const Text& text, const std::optional<Text>& title, std::int32_t flags) {
     CopyableMessageBox box(QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowTitle(title ? QString::fromStdU16String(*title) : applicationTitle_);

@@ -16,8 +16,7 @@ constexpr int toPixels(int twips) { return (twips + kPerPixel / 2) / kPerPixel; 
 
 constexpr QSize size(int width, int height) { return QSize(toPixels(width), toPixels(height)); }
 
-constexpr QRect rect(int left, int top, int width, int height)
-{
+constexpr QRect rect(int left, int top, int width, int height) {
     return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
 }
 

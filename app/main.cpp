@@ -10,8 +10,7 @@
 // Starts Qt with the application description and shows Form1; nothing of the
 // program's own runs, and the library is not loaded, until a button is pressed.
 // No application display name is set, so window titles stay exactly as given.
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromUtf8(kestrune::appinfo::kName));
     QApplication::setApplicationVersion(QString::fromUtf8(kestrune::appinfo::kVersion));
     QGuiApplication::setDesktopFileName(QString::fromUtf8(kestrune::appinfo::kId));

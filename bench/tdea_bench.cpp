@@ -26,11 +26,11 @@ std::vector<std::uint8_t> pattern(std::size_t n) {
     return v;
 }
 
-void ours_cbc(benchmark::State &state, std::size_t n, bool encrypt) {
+void ours_cbc(benchmark::State& state, std::size_t n, bool encrypt) {
     auto buf = pattern(n);
     for (auto _ : state) {
-        if (TDEA_BytesMode(buf.data(), buf.data(), static_cast<int32_t>(n), kKey,
-                           encrypt ? TQV_ENCRYPT : TQV_DECRYPT, "CBC", kIv) != TQV_OK) {
+        if (TDEA_BytesMode(buf.data(), buf.data(), static_cast<int32_t>(n), kKey, encrypt ? TQV_ENCRYPT : TQV_DECRYPT,
+                           "CBC", kIv) != TQV_OK) {
             state.SkipWithError("TDEA_BytesMode failed");
             break;
         }
@@ -42,9 +42,9 @@ void ours_cbc(benchmark::State &state, std::size_t n, bool encrypt) {
 
 // The cipher is fetched once; each call sets the key and IV up afresh and
 // runs one message through, padding off, as TDEA_BytesMode does.
-void openssl_cbc(benchmark::State &state, std::size_t n, bool encrypt) {
-    EVP_CIPHER *cipher = EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr);
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+void openssl_cbc(benchmark::State& state, std::size_t n, bool encrypt) {
+    EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     auto in = pattern(n);
     std::vector<std::uint8_t> out(n + 8);
     for (auto _ : state) {
@@ -66,18 +66,18 @@ void openssl_cbc(benchmark::State &state, std::size_t n, bool encrypt) {
 
 // Hex sizes count input bytes for encoding and output bytes for decoding, so
 // both report bytes of binary data per second.
-void ours_hex_encode(benchmark::State &state, std::size_t n) {
+void ours_hex_encode(benchmark::State& state, std::size_t n) {
     auto in = pattern(n);
     std::string out(2 * n, ' ');
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CNV_HexStrFromBytes(out.data(), static_cast<int32_t>(out.size()), in.data(),
-                                                     static_cast<int32_t>(n)));
+        benchmark::DoNotOptimize(
+            CNV_HexStrFromBytes(out.data(), static_cast<int32_t>(out.size()), in.data(), static_cast<int32_t>(n)));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
 }
 
-void openssl_hex_encode(benchmark::State &state, std::size_t n) {
+void openssl_hex_encode(benchmark::State& state, std::size_t n) {
     auto in = pattern(n);
     std::string out(2 * n + 1, ' ');
     for (auto _ : state) {
@@ -95,7 +95,7 @@ std::string hex_text(std::size_t n) {
     return s;
 }
 
-void ours_hex_decode(benchmark::State &state, std::size_t n) {
+void ours_hex_decode(benchmark::State& state, std::size_t n) {
     const std::string in = hex_text(n);
     std::vector<std::uint8_t> out(n);
     for (auto _ : state) {
@@ -105,7 +105,7 @@ void ours_hex_decode(benchmark::State &state, std::size_t n) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
 }
 
-void openssl_hex_decode(benchmark::State &state, std::size_t n) {
+void openssl_hex_decode(benchmark::State& state, std::size_t n) {
     const std::string in = hex_text(n);
     std::vector<std::uint8_t> out(n);
     for (auto _ : state) {
@@ -126,7 +126,7 @@ struct Pair {
 
 std::vector<Pair> register_all() {
     std::vector<Pair> pairs;
-    const auto add = [&](const std::string &what, auto oursFn, auto peerFn, double ratio, double gbps) {
+    const auto add = [&](const std::string& what, auto oursFn, auto peerFn, double ratio, double gbps) {
         const std::string o = what + "/ours", p = what + "/openssl";
         benchmark::RegisterBenchmark(o.c_str(), oursFn);
         benchmark::RegisterBenchmark(p.c_str(), peerFn);
@@ -134,17 +134,21 @@ std::vector<Pair> register_all() {
     };
     for (std::size_t n : {std::size_t{16}, std::size_t{1024}, std::size_t{65536}}) {
         const bool big = n >= 1024;
-        add("cbc_encrypt/" + std::to_string(n), [n](benchmark::State &s) { ours_cbc(s, n, true); },
-            [n](benchmark::State &s) { openssl_cbc(s, n, true); }, big ? 1.2 : 0, 0);
-        add("cbc_decrypt/" + std::to_string(n), [n](benchmark::State &s) { ours_cbc(s, n, false); },
-            [n](benchmark::State &s) { openssl_cbc(s, n, false); }, big ? 2.0 : 0, 0);
+        add(
+            "cbc_encrypt/" + std::to_string(n), [n](benchmark::State& s) { ours_cbc(s, n, true); },
+            [n](benchmark::State& s) { openssl_cbc(s, n, true); }, big ? 1.2 : 0, 0);
+        add(
+            "cbc_decrypt/" + std::to_string(n), [n](benchmark::State& s) { ours_cbc(s, n, false); },
+            [n](benchmark::State& s) { openssl_cbc(s, n, false); }, big ? 2.0 : 0, 0);
     }
     for (std::size_t n : {std::size_t{1024}, std::size_t{65536}}) {
         const double gbps = n == 65536 ? 1.0 : 0;
-        add("hex_encode/" + std::to_string(n), [n](benchmark::State &s) { ours_hex_encode(s, n); },
-            [n](benchmark::State &s) { openssl_hex_encode(s, n); }, 0, gbps);
-        add("hex_decode/" + std::to_string(n), [n](benchmark::State &s) { ours_hex_decode(s, n); },
-            [n](benchmark::State &s) { openssl_hex_decode(s, n); }, 0, gbps);
+        add(
+            "hex_encode/" + std::to_string(n), [n](benchmark::State& s) { ours_hex_encode(s, n); },
+            [n](benchmark::State& s) { openssl_hex_encode(s, n); }, 0, gbps);
+        add(
+            "hex_decode/" + std::to_string(n), [n](benchmark::State& s) { ours_hex_decode(s, n); },
+            [n](benchmark::State& s) { openssl_hex_decode(s, n); }, 0, gbps);
     }
     return pairs;
 }
@@ -154,9 +158,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> bytesPerSecond;
 
-    void ReportRuns(const std::vector<Run> &runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto &run : runs) {
+        for (const auto& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
             const auto it = run.counters.find("bytes_per_second");
             if (it != run.counters.end()) bytesPerSecond[run.benchmark_name()] = it->second.value;
@@ -164,9 +168,9 @@ public:
     }
 };
 
-void print_ratios(const std::vector<Pair> &pairs, const std::map<std::string, double> &bps) {
+void print_ratios(const std::vector<Pair>& pairs, const std::map<std::string, double>& bps) {
     std::printf("\n%-20s %12s %12s %8s  %s\n", "benchmark", "ours MB/s", "OpenSSL MB/s", "ratio", "target");
-    for (const auto &p : pairs) {
+    for (const auto& p : pairs) {
         const auto o = bps.find(p.ours), q = bps.find(p.peer);
         if (o == bps.end() || q == bps.end()) continue; // filtered out
         const double ratio = o->second / q->second;
@@ -188,7 +192,7 @@ void print_ratios(const std::vector<Pair> &pairs, const std::map<std::string, do
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     const auto pairs = register_all();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

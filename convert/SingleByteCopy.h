@@ -53,7 +53,8 @@ private:
 };
 
 namespace detail {
-template <typename> using SingleByteCopyOf = SingleByteCopy;
+template <typename>
+using SingleByteCopyOf = SingleByteCopy;
 } // namespace detail
 
 // Calls `call` with the char* of a fresh single-byte copy of each argument, in

@@ -71,8 +71,8 @@ Text TextFromHex(Library& lib, Text hex) {
 
 Text PadHexToBlocks(Library& lib, Text hex, const std::int32_t& blockLength) {
     const std::int32_t n = WithSingleByteCopies(
-        [&](char* output, char* input) { return lib.PAD_HexBlock(output, 0, input, blockLength, 0); },
-        TextLiteral{u""}, hex);
+        [&](char* output, char* input) { return lib.PAD_HexBlock(output, 0, input, blockLength, 0); }, TextLiteral{u""},
+        hex);
     if (n <= 0) {
         return {};
     }

@@ -41,8 +41,8 @@ namespace {
 std::string LastErrorText() {
     const DWORD code = GetLastError();
     char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string reason = text ? text : "error " + std::to_string(code);
     LocalFree(text);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
@@ -56,8 +56,8 @@ SharedObject::~SharedObject() {
 
 SharedObject SharedObject::OpenFile(const std::filesystem::path& file, std::string& reason) {
     // The library's own dependencies come from its folder and the system.
-    HMODULE module = LoadLibraryExW(file.c_str(), nullptr,
-                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    HMODULE module =
+        LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (!module) reason = LastErrorText();
     return SharedObject(module);
 }
@@ -87,7 +87,7 @@ std::string LoaderError() {
     return text ? text : "unknown loader error";
 }
 
-#if defined(__GLIBC__)
+#  if defined(__GLIBC__)
 // The directories that dlopen of a bare name walks for this program, in
 // order (LD_LIBRARY_PATH, RUNPATH, the system folders), as the loader itself
 // reports them. Returns false, with `reason`, if the loader cannot tell.
@@ -111,7 +111,7 @@ bool StandardSearchDirectories(std::vector<std::string>& directories, std::strin
     dlclose(program);
     return ok;
 }
-#endif
+#  endif
 } // namespace
 
 SharedObject::~SharedObject() {
@@ -127,7 +127,7 @@ SharedObject SharedObject::OpenFile(const std::filesystem::path& file, std::stri
 }
 
 SharedObject SharedObject::OpenFromStandardSearch(const std::string& fileName, std::string& reason) {
-#if defined(__GLIBC__)
+#  if defined(__GLIBC__)
     // An empty entry in LD_LIBRARY_PATH (a stray ':') means the current
     // directory, and any relative entry is resolved against it. When the
     // search holds such an entry, walk its absolute entries here instead of
@@ -149,7 +149,7 @@ SharedObject SharedObject::OpenFromStandardSearch(const std::string& fileName, s
         }
         return SharedObject();
     }
-#endif
+#  endif
     void* handle = dlopen(fileName.c_str(), OpenFlags);
     if (!handle) reason = LoaderError();
     return SharedObject(handle);

@@ -60,8 +60,8 @@ Function TqVelmoraBinding::Bound(Function& slot, const char* name) {
     return slot;
 }
 
-std::int32_t TqVelmoraBinding::CNV_HexStrFromBytes(char* output, std::int32_t outputCapacity,
-                                                   const std::uint8_t* input, std::int32_t inputLength) {
+std::int32_t TqVelmoraBinding::CNV_HexStrFromBytes(char* output, std::int32_t outputCapacity, const std::uint8_t* input,
+                                                   std::int32_t inputLength) {
     return Bound(operations_.CNV_HexStrFromBytes, "CNV_HexStrFromBytes")(output, outputCapacity, input, inputLength);
 }
 
@@ -73,15 +73,15 @@ std::int32_t TqVelmoraBinding::CNV_BytesFromHexStr(std::uint8_t* output, std::in
 std::int32_t TqVelmoraBinding::PAD_BytesBlock(std::uint8_t* output, std::int32_t outputCapacity,
                                               const std::uint8_t* input, std::int32_t inputLength,
                                               std::int32_t blockLength, std::int32_t options) {
-    return Bound(operations_.PAD_BytesBlock, "PAD_BytesBlock")(output, outputCapacity, input, inputLength,
-                                                               blockLength, options);
+    return Bound(operations_.PAD_BytesBlock, "PAD_BytesBlock")(output, outputCapacity, input, inputLength, blockLength,
+                                                               options);
 }
 
 std::int32_t TqVelmoraBinding::PAD_UnpadBytes(std::uint8_t* output, std::int32_t outputCapacity,
                                               const std::uint8_t* input, std::int32_t inputLength,
                                               std::int32_t blockLength, std::int32_t options) {
-    return Bound(operations_.PAD_UnpadBytes, "PAD_UnpadBytes")(output, outputCapacity, input, inputLength,
-                                                               blockLength, options);
+    return Bound(operations_.PAD_UnpadBytes, "PAD_UnpadBytes")(output, outputCapacity, input, inputLength, blockLength,
+                                                               options);
 }
 
 std::int32_t TqVelmoraBinding::PAD_HexBlock(char* output, std::int32_t outputCapacity, const char* inputHex,

@@ -30,8 +30,8 @@ Text Decimal(std::int32_t value) {
 }
 
 // Triple-DES of the first `length` bytes of `buffer`, in place.
-std::int32_t CipherInPlace(Library& lib, Bytes& buffer, std::int32_t length, const Bytes& key,
-                           std::int32_t direction, const Bytes& iv) {
+std::int32_t CipherInPlace(Library& lib, Bytes& buffer, std::int32_t length, const Bytes& key, std::int32_t direction,
+                           const Bytes& iv) {
     return WithSingleByteCopies(
         [&](char* mode) {
             return lib.TDEA_BytesMode(buffer.data(), buffer.data(), length, key.data(), direction, mode, iv.data());
@@ -40,13 +40,10 @@ std::int32_t CipherInPlace(Library& lib, Bytes& buffer, std::int32_t length, con
 }
 
 // Triple-DES of the hex text `input` into `output`.
-std::int32_t CipherHex(Library& lib, Text& output, Text& input, Text& keyHex, std::int32_t direction,
-                       Text& ivHex) {
-    return WithSingleByteCopies(
-        [&](char* out, char* in, char* key, char* mode, char* iv) {
-            return lib.TDEA_HexMode(out, in, key, direction, mode, iv);
-        },
-        output, input, keyHex, kMode, ivHex);
+std::int32_t CipherHex(Library& lib, Text& output, Text& input, Text& keyHex, std::int32_t direction, Text& ivHex) {
+    return WithSingleByteCopies([&](char* out, char* in, char* key, char* mode,
+                                    char* iv) { return lib.TDEA_HexMode(out, in, key, direction, mode, iv); },
+                                output, input, keyHex, kMode, ivHex);
 }
 
 } // namespace
@@ -75,8 +72,7 @@ void RunBytesRoundTrip(RoundTripContext& context) {
     const std::int32_t plaintextLength = LengthArgument(plaintext.size());
 
     std::uint8_t scratch = 0;
-    const std::int32_t n =
-        lib.PAD_BytesBlock(&scratch, 0, &plaintext.at(0), plaintextLength, kBlockLength, kNoOptions);
+    const std::int32_t n = lib.PAD_BytesBlock(&scratch, 0, &plaintext.at(0), plaintextLength, kBlockLength, kNoOptions);
     if (n <= 0) {
         boxes.show(u"Unable to pad the plaintext. Error = " + Decimal(n), std::nullopt, MB_ICONERROR);
         return;

@@ -13,13 +13,11 @@ namespace {
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
-std::int32_t Clamp32(std::int64_t value)
-{
+std::int32_t Clamp32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, kMin, std::numeric_limits<std::int32_t>::max()));
 }
 
-bool SameLetters(const std::string& text, const char* upper)
-{
+bool SameLetters(const std::string& text, const char* upper) {
     std::string folded = text;
     for (char& c : folded) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return folded == upper;
@@ -27,8 +25,7 @@ bool SameLetters(const std::string& text, const char* upper)
 
 } // namespace
 
-std::int32_t DrawCapacity(Choices& choices, std::int64_t needed)
-{
+std::int32_t DrawCapacity(Choices& choices, std::int64_t needed) {
     switch (choices.Pick(8, "capacity")) {
     case 0: return Clamp32(needed);
     case 1: return Clamp32(needed + 1 + choices.Pick(16, "capacity surplus"));
@@ -41,24 +38,22 @@ std::int32_t DrawCapacity(Choices& choices, std::int64_t needed)
     }
 }
 
-OutputLayout DrawOutput(Choices& choices, std::int64_t needed)
-{
+OutputLayout DrawOutput(Choices& choices, std::int64_t needed) {
     OutputLayout layout;
     layout.capacity = DrawCapacity(choices, needed);
     // Mostly a non-null output; a null one where a sizing call allows it
     // and, rarely, where it is an error.
-    layout.null = layout.capacity == 0 ? choices.Pick(2, "null sizing output") == 1
-                                   : choices.Rarely(16, "null output");
+    layout.null = layout.capacity == 0 ? choices.Pick(2, "null sizing output") == 1 : choices.Rarely(16, "null output");
     static const std::size_t spares[] = {0, 1, 8};
     layout.spare = spares[choices.Pick(3, "spare bytes")];
     layout.fill = static_cast<std::uint8_t>(choices.Pick(256, "output fill"));
     return layout;
 }
 
-std::int32_t DrawBlockLength(Choices& choices)
-{
+std::int32_t DrawBlockLength(Choices& choices) {
     switch (choices.Pick(10, "block length")) {
-    case 0: case 1: return 8;
+    case 0:
+    case 1: return 8;
     case 2: return static_cast<std::int32_t>(1 + choices.Pick(255, "valid block length"));
     case 3: return 16;
     case 4: return 1;
@@ -70,8 +65,7 @@ std::int32_t DrawBlockLength(Choices& choices)
     }
 }
 
-std::int32_t DrawOptions(Choices& choices)
-{
+std::int32_t DrawOptions(Choices& choices) {
     switch (choices.Pick(8, "options")) {
     case 7: return choices.AnyInt32("any options");
     case 6: return 1;
@@ -79,8 +73,7 @@ std::int32_t DrawOptions(Choices& choices)
     }
 }
 
-std::int32_t DrawDirection(Choices& choices)
-{
+std::int32_t DrawDirection(Choices& choices) {
     switch (choices.Pick(6, "direction")) {
     case 0: return -1;
     case 1: return 0;
@@ -91,22 +84,20 @@ std::int32_t DrawDirection(Choices& choices)
     }
 }
 
-std::string DrawMode(Choices& choices)
-{
-    static const char* const modes[] = {"CBC", "ECB", "cbc", "ecb", "Cbc", "eCb", "cBC", "EcB",
-                                        "", "CB", "CBCC", "CBC ", " ECB", "CTR", "EBC", "C\xC2\x42\x43",
-                                        "\xE3\xE2\xE3"};
+std::string DrawMode(Choices& choices) {
+    static const char* const modes[] = {"CBC", "ECB",  "cbc",  "ecb",  "Cbc", "eCb", "cBC",           "EcB",         "",
+                                        "CB",  "CBCC", "CBC ", " ECB", "CTR", "EBC", "C\xC2\x42\x43", "\xE3\xE2\xE3"};
     constexpr std::uint32_t count = sizeof modes / sizeof modes[0];
     const std::uint32_t pick = choices.Pick(count + 1, "mode");
     if (pick < count) return modes[pick];
     return DrawJunkText(choices, 6, "junk mode");
 }
 
-std::string DrawHexOf(Choices& choices, const ByteString& bytes, const char* what)
-{
+std::string DrawHexOf(Choices& choices, const ByteString& bytes, const char* what) {
     std::string hex = reference::UpperHex(bytes);
     switch (choices.Pick(8, what)) {
-    case 0: case 1: return hex;
+    case 0:
+    case 1: return hex;
     case 2:
         for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return hex;
@@ -114,35 +105,42 @@ std::string DrawHexOf(Choices& choices, const ByteString& bytes, const char* wha
         // Mixed case, digit by digit, from the fuzzer's bits.
         const ByteString bits = choices.Bytes(hex.size() / 8 + 1, "case bits");
         for (std::size_t i = 0; i < hex.size() && i / 8 < bits.size(); ++i)
-            if (bits[i / 8] >> (i % 8) & 1) hex[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(hex[i])));
+            if (bits[i / 8] >> (i % 8) & 1)
+                hex[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(hex[i])));
         return hex;
     }
     case 4: {
         // One character that is not a hex digit, including the neighbours
         // of the digit ranges and bytes above 0x7F.
-        static const char bad[] = {'g', 'G', '@', '`', '/', ':', ' ', 'x', '-', '\x7F', '\x80', '\xB0', '\xC6', '\xFF', '\x01'};
+        static const char bad[] = {'g', 'G',    '@',    '`',    '/',    ':',    ' ',   'x',
+                                   '-', '\x7F', '\x80', '\xB0', '\xC6', '\xFF', '\x01'};
         const char c = bad[choices.Pick(sizeof bad, "bad digit")];
         const std::size_t at = choices.Pick(static_cast<std::uint32_t>(hex.size() + 1), "bad digit at");
-        if (at < hex.size()) hex[at] = c;
-        else hex += c;
+        if (at < hex.size())
+            hex[at] = c;
+        else
+            hex += c;
         return hex;
     }
     case 5:
         // An odd number of digits.
-        if (!hex.empty() && choices.Pick(2, "drop or add")) hex.pop_back();
-        else hex += "A";
+        if (!hex.empty() && choices.Pick(2, "drop or add"))
+            hex.pop_back();
+        else
+            hex += "A";
         return hex;
     case 6: return DrawJunkText(choices, 40, "junk hex");
     default: return "";
     }
 }
 
-ByteString DrawPadded(Choices& choices, std::int32_t blockLength)
-{
+ByteString DrawPadded(Choices& choices, std::int32_t blockLength) {
     const int block = blockLength >= 1 && blockLength <= 255 ? blockLength : 8;
     ByteString padded = reference::Pad(choices.Bytes(300, "data"), block);
     switch (choices.Pick(8, "padding")) {
-    case 0: case 1: case 2: return padded;
+    case 0:
+    case 1:
+    case 2: return padded;
     case 3: {
         // One pad byte changed.
         const std::size_t back = 1 + choices.Pick(padded.back(), "spoilt pad byte");
@@ -162,16 +160,14 @@ ByteString DrawPadded(Choices& choices, std::int32_t blockLength)
     }
 }
 
-std::string DrawJunkText(Choices& choices, std::size_t maxLength, const char* what)
-{
+std::string DrawJunkText(Choices& choices, std::size_t maxLength, const char* what) {
     std::string text;
     for (std::uint8_t b : choices.Bytes(maxLength, what))
         if (b != 0) text += static_cast<char>(b);
     return text;
 }
 
-ByteString DrawFixed(Choices& choices, std::size_t length, const char* what)
-{
+ByteString DrawFixed(Choices& choices, std::size_t length, const char* what) {
     ByteString bytes = choices.Bytes(length, what);
     bytes.resize(length, 0);
     return bytes;

@@ -21,10 +21,7 @@ public:
 
     // True for the rare answer of a one-in-`count` question.
     bool Rarely(std::uint32_t count, const char* what) { return Pick(count, what) == count - 1; }
-    std::int32_t AnyInt32(const char* what)
-    {
-        return static_cast<std::int32_t>(Pick(0xFFFFFFFFu, what));
-    }
+    std::int32_t AnyInt32(const char* what) { return static_cast<std::int32_t>(Pick(0xFFFFFFFFu, what)); }
 };
 
 // Reads answers front to back from a byte string (the fuzzer's input): one
@@ -34,8 +31,7 @@ class SequentialChoices : public Choices {
 public:
     SequentialChoices(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-    std::uint32_t Pick(std::uint32_t count, const char*) override
-    {
+    std::uint32_t Pick(std::uint32_t count, const char*) override {
         std::uint32_t value = Next();
         if (count > 256) {
             for (int i = 0; i < 3; ++i) value = value << 8 | Next();
@@ -43,8 +39,7 @@ public:
         return value % count;
     }
 
-    std::vector<std::uint8_t> Bytes(std::size_t maxLength, const char*) override
-    {
+    std::vector<std::uint8_t> Bytes(std::size_t maxLength, const char*) override {
         std::size_t length = (std::size_t{Next()} << 8 | Next()) % (maxLength + 1);
         std::vector<std::uint8_t> bytes;
         while (bytes.size() < length && at_ < size_) bytes.push_back(data_[at_++]);

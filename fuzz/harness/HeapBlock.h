@@ -15,8 +15,7 @@ using Image = std::vector<std::uint8_t>;
 
 class HeapBlock {
 public:
-    explicit HeapBlock(const Image& image) : size_(image.size()), bytes_(new std::uint8_t[image.size()])
-    {
+    explicit HeapBlock(const Image& image) : size_(image.size()), bytes_(new std::uint8_t[image.size()]) {
         if (size_ != 0) std::memcpy(bytes_.get(), image.data(), size_);
     }
 
@@ -30,8 +29,7 @@ private:
 };
 
 // The image of a zero-terminated text followed by `extra` further bytes.
-inline Image TextImage(const std::string& text, std::size_t extra = 0, std::uint8_t extraFill = 0xA5)
-{
+inline Image TextImage(const std::string& text, std::size_t extra = 0, std::uint8_t extraFill = 0xA5) {
     Image image(text.begin(), text.end());
     image.push_back(0);
     image.insert(image.end(), extra, extraFill);

@@ -6,16 +6,21 @@
 
 namespace kestrune::harness {
 
-HexStrFromBytesCall DrawHexStrFromBytes(Choices& choices)
-{
+HexStrFromBytesCall DrawHexStrFromBytes(Choices& choices) {
     HexStrFromBytesCall call;
     call.input = choices.Bytes(200, "input");
     const auto size = static_cast<std::int32_t>(call.input.size());
     bool huge = false;
     switch (choices.Pick(8, "input length")) {
     case 5: call.inputLength = -1 - static_cast<std::int32_t>(choices.Pick(0x7FFFFFFF, "negative length")); break;
-    case 6: call.inputLength = 0x40000000 + static_cast<std::int32_t>(choices.Pick(0x3FFFFFFF, "huge length")); huge = true; break;
-    case 7: call.inputLength = 0x3FFFFFFF - static_cast<std::int32_t>(choices.Pick(4, "largest length")); huge = true; break;
+    case 6:
+        call.inputLength = 0x40000000 + static_cast<std::int32_t>(choices.Pick(0x3FFFFFFF, "huge length"));
+        huge = true;
+        break;
+    case 7:
+        call.inputLength = 0x3FFFFFFF - static_cast<std::int32_t>(choices.Pick(4, "largest length"));
+        huge = true;
+        break;
     default: call.inputLength = size;
     }
     call.nullInput = choices.Rarely(16, "null input");
@@ -26,8 +31,7 @@ HexStrFromBytesCall DrawHexStrFromBytes(Choices& choices)
     return call;
 }
 
-std::string Check(Library& lib, const HexStrFromBytesCall& call)
-{
+std::string Check(Library& lib, const HexStrFromBytesCall& call) {
     const std::int32_t capacity = call.output.capacity;
     Outcome outcome;
     if (call.nullInput) outcome.Fail(TQV_E_NULL_POINTER);
@@ -56,8 +60,7 @@ std::string Check(Library& lib, const HexStrFromBytesCall& call)
            std::to_string(call.inputLength) + "): " + failure;
 }
 
-BytesFromHexStrCall DrawBytesFromHexStr(Choices& choices)
-{
+BytesFromHexStrCall DrawBytesFromHexStr(Choices& choices) {
     BytesFromHexStrCall call;
     const ByteString bytes = choices.Bytes(200, "bytes");
     call.hex = DrawHexOf(choices, bytes, "hex");
@@ -66,8 +69,7 @@ BytesFromHexStrCall DrawBytesFromHexStr(Choices& choices)
     return call;
 }
 
-std::string Check(Library& lib, const BytesFromHexStrCall& call)
-{
+std::string Check(Library& lib, const BytesFromHexStrCall& call) {
     const std::int32_t capacity = call.output.capacity;
     const auto decoded = reference::DecodeHex(call.hex);
     Outcome outcome;

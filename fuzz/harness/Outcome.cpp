@@ -4,8 +4,7 @@
 
 namespace kestrune::harness {
 
-std::string CheckResult(std::int32_t actual, const Outcome& outcome)
-{
+std::string CheckResult(std::int32_t actual, const Outcome& outcome) {
     if (outcome.Succeeds()) {
         if (actual == outcome.result) return "";
         return "result " + std::to_string(actual) + ", expected " + std::to_string(outcome.result);
@@ -21,14 +20,13 @@ std::string CheckResult(std::int32_t actual, const Outcome& outcome)
     return report;
 }
 
-std::string CheckImage(const char* name, const HeapBlock& block, const Image& expected)
-{
+std::string CheckImage(const char* name, const HeapBlock& block, const Image& expected) {
     const Image actual = block.image();
     for (std::size_t i = 0; i < expected.size(); ++i) {
         if (actual[i] != expected[i]) {
             char where[96];
-            std::snprintf(where, sizeof where, " byte %zu of %zu is 0x%02X, expected 0x%02X", i,
-                          expected.size(), actual[i], expected[i]);
+            std::snprintf(where, sizeof where, " byte %zu of %zu is 0x%02X, expected 0x%02X", i, expected.size(),
+                          actual[i], expected[i]);
             std::string report = name;
             report += where;
             report += "\n  actual   ";
@@ -41,19 +39,16 @@ std::string CheckImage(const char* name, const HeapBlock& block, const Image& ex
     return "";
 }
 
-Image Overwritten(Image image, const Image& written)
-{
+Image Overwritten(Image image, const Image& written) {
     for (std::size_t i = 0; i < written.size() && i < image.size(); ++i) image[i] = written[i];
     return image;
 }
 
-Image Overwritten(Image image, const std::string& written)
-{
+Image Overwritten(Image image, const std::string& written) {
     return Overwritten(std::move(image), Image(written.begin(), written.end()));
 }
 
-std::string Quote(const std::string& text)
-{
+std::string Quote(const std::string& text) {
     std::string quoted = "\"";
     for (unsigned char c : text) {
         if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
@@ -67,13 +62,9 @@ std::string Quote(const std::string& text)
     return quoted + "\"";
 }
 
-std::string Quote(const char* text)
-{
-    return text ? Quote(std::string(text)) : "null";
-}
+std::string Quote(const char* text) { return text ? Quote(std::string(text)) : "null"; }
 
-std::string HexOf(const Image& bytes)
-{
+std::string HexOf(const Image& bytes) {
     static const char digits[] = "0123456789ABCDEF";
     std::string hex;
     for (std::uint8_t b : bytes) {
@@ -83,8 +74,7 @@ std::string HexOf(const Image& bytes)
     return hex.empty() ? "(none)" : hex;
 }
 
-Image OutputImage(const OutputLayout& layout, bool text)
-{
+Image OutputImage(const OutputLayout& layout, bool text) {
     Image image(layout.capacity > 0 ? static_cast<std::size_t>(layout.capacity) : 1,
                 layout.capacity > 0 ? layout.fill : 0);
     if (text && layout.capacity > 0) image.push_back(0);
@@ -92,8 +82,7 @@ Image OutputImage(const OutputLayout& layout, bool text)
     return image;
 }
 
-std::string DescribeOutput(const OutputLayout& layout)
-{
+std::string DescribeOutput(const OutputLayout& layout) {
     if (layout.null) return "null";
     return "buffer of " + std::to_string(OutputImage(layout, false).size() - layout.spare) + " filled " +
            std::to_string(layout.fill) + " (+" + std::to_string(layout.spare) + " spare)";

@@ -21,8 +21,7 @@ bool BlockLengthOk(std::int32_t blockLength) { return blockLength >= 1 && blockL
 // never larger than their input): capacity 0 is a capacity like any other,
 // and their output must never be null.
 void CheckCommonRules(Outcome& outcome, bool unpad, const OutputLayout& output, std::int32_t blockLength,
-                      std::int32_t options)
-{
+                      std::int32_t options) {
     if (output.null && (unpad || output.capacity != 0)) outcome.Fail(TQV_E_NULL_POINTER);
     if (output.capacity < 0) outcome.Fail(TQV_E_BAD_LENGTH);
     if (!BlockLengthOk(blockLength)) outcome.Fail(TQV_E_BAD_BLOCK_LENGTH);
@@ -32,8 +31,7 @@ void CheckCommonRules(Outcome& outcome, bool unpad, const OutputLayout& output, 
 // Unpadding `data` (whose length is valid): the unpadded data, or the codes
 // for why not. An empty input is no whole positive number of blocks; the
 // contract leaves open which of the three codes it gets.
-std::optional<ByteString> UnpadRules(Outcome& outcome, const ByteString& data, std::int32_t blockLength)
-{
+std::optional<ByteString> UnpadRules(Outcome& outcome, const ByteString& data, std::int32_t blockLength) {
     if (!BlockLengthOk(blockLength)) return std::nullopt;
     if (data.empty()) {
         outcome.Fail(TQV_E_BAD_LENGTH);
@@ -50,22 +48,19 @@ std::optional<ByteString> UnpadRules(Outcome& outcome, const ByteString& data, s
     return unpadded;
 }
 
-void CheckCapacity(Outcome& outcome, bool unpad, std::int32_t capacity, std::int64_t needed)
-{
+void CheckCapacity(Outcome& outcome, bool unpad, std::int32_t capacity, std::int64_t needed) {
     if ((unpad || capacity > 0) && capacity >= 0 && capacity < needed) outcome.Fail(TQV_E_BUFFER_TOO_SHORT);
 }
 
-std::string Describe(const BytesPaddingCall& call)
-{
+std::string Describe(const BytesPaddingCall& call) {
     return std::string(call.unpad ? "PAD_UnpadBytes" : "PAD_BytesBlock") + "(output " +
            (call.inPlace ? "the input" : DescribeOutput(call.output)) + ", capacity " +
            std::to_string(call.output.capacity) + ", input " + (call.nullInput ? "null" : HexOf(call.input)) +
-           ", inputLength " + std::to_string(call.inputLength) + ", blockLength " +
-           std::to_string(call.blockLength) + ", options " + std::to_string(call.options) + ")";
+           ", inputLength " + std::to_string(call.inputLength) + ", blockLength " + std::to_string(call.blockLength) +
+           ", options " + std::to_string(call.options) + ")";
 }
 
-std::string Describe(const HexPaddingCall& call)
-{
+std::string Describe(const HexPaddingCall& call) {
     return std::string(call.unpad ? "PAD_UnpadHex" : "PAD_HexBlock") + "(output " +
            (call.inPlace ? "the input" : DescribeOutput(call.output)) + ", capacity " +
            std::to_string(call.output.capacity) + ", inputHex " + (call.nullHex ? "null" : Quote(call.hex)) +
@@ -74,14 +69,16 @@ std::string Describe(const HexPaddingCall& call)
 
 // The input length of a bytes call: mostly the data's, sometimes negative,
 // sometimes too large to pad (sizing only, the input is not read).
-bool DrawInputLength(Choices& choices, BytesPaddingCall& call, bool mayBeHuge)
-{
+bool DrawInputLength(Choices& choices, BytesPaddingCall& call, bool mayBeHuge) {
     const auto size = static_cast<std::int32_t>(call.input.size());
     switch (choices.Pick(10, "input length")) {
-    case 7: call.inputLength = -1 - static_cast<std::int32_t>(choices.Pick(0x7FFFFFFF, "negative length")); return false;
+    case 7:
+        call.inputLength = -1 - static_cast<std::int32_t>(choices.Pick(0x7FFFFFFF, "negative length"));
+        return false;
     case 8:
         if (!mayBeHuge) break;
-        call.inputLength = std::numeric_limits<std::int32_t>::max() - static_cast<std::int32_t>(choices.Pick(512, "huge length"));
+        call.inputLength =
+            std::numeric_limits<std::int32_t>::max() - static_cast<std::int32_t>(choices.Pick(512, "huge length"));
         return true;
     case 9:
         if (!mayBeHuge) break;
@@ -95,8 +92,7 @@ bool DrawInputLength(Choices& choices, BytesPaddingCall& call, bool mayBeHuge)
 
 } // namespace
 
-BytesPaddingCall DrawPadBytesBlock(Choices& choices)
-{
+BytesPaddingCall DrawPadBytesBlock(Choices& choices) {
     BytesPaddingCall call;
     call.blockLength = DrawBlockLength(choices);
     call.options = DrawOptions(choices);
@@ -112,8 +108,7 @@ BytesPaddingCall DrawPadBytesBlock(Choices& choices)
     return call;
 }
 
-BytesPaddingCall DrawUnpadBytes(Choices& choices)
-{
+BytesPaddingCall DrawUnpadBytes(Choices& choices) {
     BytesPaddingCall call;
     call.unpad = true;
     call.blockLength = DrawBlockLength(choices);
@@ -123,7 +118,8 @@ BytesPaddingCall DrawUnpadBytes(Choices& choices)
     call.nullInput = choices.Rarely(16, "null input");
     std::int64_t needed = static_cast<std::int64_t>(call.input.size());
     if (BlockLengthOk(call.blockLength))
-        if (auto unpadded = reference::Unpad(call.input, call.blockLength)) needed = static_cast<std::int64_t>(unpadded->size());
+        if (auto unpadded = reference::Unpad(call.input, call.blockLength))
+            needed = static_cast<std::int64_t>(unpadded->size());
     call.output = DrawOutput(choices, needed);
     // The callers unpad in place, with the padded length as capacity.
     call.inPlace = !call.nullInput && choices.Pick(2, "in place") == 0;
@@ -132,8 +128,7 @@ BytesPaddingCall DrawUnpadBytes(Choices& choices)
     return call;
 }
 
-std::string Check(Library& lib, const BytesPaddingCall& call)
-{
+std::string Check(Library& lib, const BytesPaddingCall& call) {
     const std::int32_t capacity = call.output.capacity;
     Outcome outcome;
     if (call.nullInput) outcome.Fail(TQV_E_NULL_POINTER);
@@ -165,7 +160,8 @@ std::string Check(Library& lib, const BytesPaddingCall& call)
     const Image inputImage = call.input;
     if (call.inPlace) {
         Image before = inputImage;
-        if (capacity > 0 && static_cast<std::size_t>(capacity) > before.size()) before.resize(capacity, call.output.fill);
+        if (capacity > 0 && static_cast<std::size_t>(capacity) > before.size())
+            before.resize(capacity, call.output.fill);
         before.insert(before.end(), call.output.spare, 0xA5);
         HeapBlock buffer(before);
         result = call.unpad ? lib.PAD_UnpadBytes(buffer.bytes(), capacity, buffer.bytes(), call.inputLength,
@@ -189,8 +185,7 @@ std::string Check(Library& lib, const BytesPaddingCall& call)
     return failure.empty() ? "" : Describe(call) + ": " + failure;
 }
 
-HexPaddingCall DrawPadHexBlock(Choices& choices)
-{
+HexPaddingCall DrawPadHexBlock(Choices& choices) {
     HexPaddingCall call;
     call.blockLength = DrawBlockLength(choices);
     call.options = DrawOptions(choices);
@@ -202,8 +197,7 @@ HexPaddingCall DrawPadHexBlock(Choices& choices)
     return call;
 }
 
-HexPaddingCall DrawUnpadHex(Choices& choices)
-{
+HexPaddingCall DrawUnpadHex(Choices& choices) {
     HexPaddingCall call;
     call.unpad = true;
     call.blockLength = DrawBlockLength(choices);
@@ -213,17 +207,18 @@ HexPaddingCall DrawUnpadHex(Choices& choices)
     std::int64_t needed = static_cast<std::int64_t>(call.hex.size());
     if (BlockLengthOk(call.blockLength))
         if (auto bytes = reference::DecodeHex(call.hex))
-            if (auto unpadded = reference::Unpad(*bytes, call.blockLength)) needed = 2 * static_cast<std::int64_t>(unpadded->size());
+            if (auto unpadded = reference::Unpad(*bytes, call.blockLength))
+                needed = 2 * static_cast<std::int64_t>(unpadded->size());
     call.output = DrawOutput(choices, needed);
     // The callers pass blanks as long as the input, with that capacity.
-    if (choices.Pick(2, "input-length capacity") == 0) call.output.capacity = static_cast<std::int32_t>(call.hex.size());
+    if (choices.Pick(2, "input-length capacity") == 0)
+        call.output.capacity = static_cast<std::int32_t>(call.hex.size());
     call.inPlace = !call.nullHex && choices.Rarely(4, "in place");
     if (call.inPlace) call.output.null = false;
     return call;
 }
 
-std::string Check(Library& lib, const HexPaddingCall& call)
-{
+std::string Check(Library& lib, const HexPaddingCall& call) {
     const std::int32_t capacity = call.output.capacity;
     const auto decoded = reference::DecodeHex(call.hex);
     Outcome outcome;
@@ -248,7 +243,8 @@ std::string Check(Library& lib, const HexPaddingCall& call)
         if (capacity > 0 && static_cast<std::size_t>(capacity) > before.size()) before.resize(capacity, ' ');
         before.insert(before.end(), call.output.spare, 0xA5);
         HeapBlock buffer(before);
-        const std::int32_t result = lib.PAD_UnpadHex(buffer.chars(), capacity, buffer.chars(), call.blockLength, call.options);
+        const std::int32_t result =
+            lib.PAD_UnpadHex(buffer.chars(), capacity, buffer.chars(), call.blockLength, call.options);
         failure = CheckResult(result, outcome);
         if (failure.empty()) failure = CheckImage("buffer", buffer, Overwritten(before, expected));
     } else {

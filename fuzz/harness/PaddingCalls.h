@@ -16,7 +16,7 @@ struct BytesPaddingCall {
     ByteString input;
     bool nullInput = false;
     std::int32_t inputLength = 0;
-    bool inPlace = false;  // output is the input buffer (input bytes first)
+    bool inPlace = false; // output is the input buffer (input bytes first)
     OutputLayout output;
     std::int32_t blockLength = 8;
     std::int32_t options = 0;
@@ -27,7 +27,7 @@ struct HexPaddingCall {
     bool unpad = false;
     std::string hex;
     bool nullHex = false;
-    bool inPlace = false;  // unpad only: output is the input text
+    bool inPlace = false; // unpad only: output is the input text
     OutputLayout output;
     std::int32_t blockLength = 8;
     std::int32_t options = 0;

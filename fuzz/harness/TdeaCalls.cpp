@@ -19,8 +19,7 @@ constexpr std::size_t kMaxData = 1096;
 // The mode rules shared by both operations. With an unknown mode the
 // contract does not say whether the IV is needed, so a missing or bad IV may
 // be reported as well as the mode.
-void CheckModeRules(Outcome& outcome, bool nullMode, const std::string& mode, bool ivMissing, bool ivBad)
-{
+void CheckModeRules(Outcome& outcome, bool nullMode, const std::string& mode, bool ivMissing, bool ivBad) {
     if (nullMode) {
         outcome.Fail(TQV_E_NULL_POINTER);
         return;
@@ -29,20 +28,20 @@ void CheckModeRules(Outcome& outcome, bool nullMode, const std::string& mode, bo
     const bool known = cbc || IsEcb(mode);
     if (!known) outcome.Fail(TQV_E_BAD_MODE);
     if (cbc || !known) {
-        if (ivMissing) outcome.Fail(TQV_E_NULL_POINTER);
-        else if (ivBad) outcome.Fail(TQV_E_BAD_IV);
+        if (ivMissing)
+            outcome.Fail(TQV_E_NULL_POINTER);
+        else if (ivBad)
+            outcome.Fail(TQV_E_BAD_IV);
     }
 }
 
-reference::TdeaMode ModeOf(const std::string& mode)
-{
+reference::TdeaMode ModeOf(const std::string& mode) {
     return IsCbc(mode) ? reference::TdeaMode::Cbc : reference::TdeaMode::Ecb;
 }
 
 // Hex of exactly `length` bytes, or a spoilt one: a digit short or over,
 // empty, a bad digit.
-std::string DrawFixedHex(Choices& choices, std::size_t length, const char* what)
-{
+std::string DrawFixedHex(Choices& choices, std::size_t length, const char* what) {
     const ByteString bytes = DrawFixed(choices, length, what);
     std::string hex = DrawHexOf(choices, bytes, what);
     switch (choices.Pick(10, "key length")) {
@@ -56,8 +55,7 @@ std::string DrawFixedHex(Choices& choices, std::size_t length, const char* what)
 
 } // namespace
 
-TdeaBytesCall DrawTdeaBytes(Choices& choices)
-{
+TdeaBytesCall DrawTdeaBytes(Choices& choices) {
     TdeaBytesCall call;
     call.mode = DrawMode(choices);
     call.direction = DrawDirection(choices);
@@ -65,7 +63,7 @@ TdeaBytesCall DrawTdeaBytes(Choices& choices)
     call.iv = DrawFixed(choices, 8, "iv");
     call.data = choices.Bytes(kMaxData, "data");
     switch (choices.Pick(8, "data length")) {
-    case 5: break;  // as drawn, maybe a partial block
+    case 5: break; // as drawn, maybe a partial block
     case 6: call.length = -8; break;
     case 7: call.length = -1 - static_cast<std::int32_t>(choices.Pick(0x7FFFFFFF, "negative length")); break;
     default: call.data.resize(call.data.size() / 8 * 8);
@@ -83,12 +81,13 @@ TdeaBytesCall DrawTdeaBytes(Choices& choices)
     return call;
 }
 
-std::string Check(Library& lib, const TdeaBytesCall& call)
-{
+std::string Check(Library& lib, const TdeaBytesCall& call) {
     Outcome outcome;
     if (call.nullInput || call.nullKey || call.nullOutput) outcome.Fail(TQV_E_NULL_POINTER);
-    if (call.length < 0) outcome.Fail(TQV_E_BAD_LENGTH);
-    else if (call.length % 8 != 0) outcome.Fail(TQV_E_PARTIAL_BLOCK);
+    if (call.length < 0)
+        outcome.Fail(TQV_E_BAD_LENGTH);
+    else if (call.length % 8 != 0)
+        outcome.Fail(TQV_E_PARTIAL_BLOCK);
     CheckModeRules(outcome, call.nullMode, call.mode, call.nullIv, false);
     ByteString expected;
     if (outcome.Succeeds())
@@ -104,17 +103,17 @@ std::string Check(Library& lib, const TdeaBytesCall& call)
     if (call.inPlace) {
         before.insert(before.end(), call.spare, 0xA5);
         HeapBlock buffer(before);
-        const std::int32_t result = lib.TDEA_BytesMode(buffer.bytes(), buffer.bytes(), call.length, keyArg,
-                                                       call.direction, modeArg, ivArg);
+        const std::int32_t result =
+            lib.TDEA_BytesMode(buffer.bytes(), buffer.bytes(), call.length, keyArg, call.direction, modeArg, ivArg);
         failure = CheckResult(result, outcome);
         if (failure.empty()) failure = CheckImage("buffer", buffer, Overwritten(before, expected));
     } else {
         HeapBlock input(call.data);
         before.assign(call.data.size() + call.spare, 0xA5);
         HeapBlock output(before);
-        const std::int32_t result = lib.TDEA_BytesMode(call.nullOutput ? nullptr : output.bytes(),
-                                                       call.nullInput ? nullptr : input.bytes(), call.length,
-                                                       keyArg, call.direction, modeArg, ivArg);
+        const std::int32_t result =
+            lib.TDEA_BytesMode(call.nullOutput ? nullptr : output.bytes(), call.nullInput ? nullptr : input.bytes(),
+                               call.length, keyArg, call.direction, modeArg, ivArg);
         failure = CheckResult(result, outcome);
         if (failure.empty()) failure = CheckImage("output", output, Overwritten(before, expected));
         if (failure.empty()) failure = CheckImage("input", input, call.data);
@@ -122,15 +121,17 @@ std::string Check(Library& lib, const TdeaBytesCall& call)
     if (failure.empty()) failure = CheckImage("key", key, call.key);
     if (failure.empty()) failure = CheckImage("iv", iv, call.iv);
     if (failure.empty()) return "";
-    return "TDEA_BytesMode(output " + std::string(call.inPlace ? "the input" : call.nullOutput ? "null" : "separate") +
+    return "TDEA_BytesMode(output " +
+           std::string(call.inPlace      ? "the input"
+                       : call.nullOutput ? "null"
+                                         : "separate") +
            ", input " + (call.nullInput ? "null" : HexOf(call.data)) + ", length " + std::to_string(call.length) +
            ", key " + (call.nullKey ? "null" : HexOf(call.key)) + ", direction " + std::to_string(call.direction) +
            ", mode " + (call.nullMode ? "null" : Quote(call.mode)) + ", iv " + (call.nullIv ? "null" : HexOf(call.iv)) +
            "): " + failure;
 }
 
-TdeaHexCall DrawTdeaHex(Choices& choices)
-{
+TdeaHexCall DrawTdeaHex(Choices& choices) {
     TdeaHexCall call;
     call.mode = DrawMode(choices);
     call.direction = DrawDirection(choices);
@@ -150,15 +151,16 @@ TdeaHexCall DrawTdeaHex(Choices& choices)
     call.outputLength = call.hex.size();
     switch (choices.Pick(6, "output length")) {
     case 3: call.outputLength += 1 + choices.Pick(8, "longer output"); break;
-    case 4: if (call.outputLength > 0) call.outputLength -= 1; break;
+    case 4:
+        if (call.outputLength > 0) call.outputLength -= 1;
+        break;
     case 5: call.outputLength = 0; break;
     default: break;
     }
     return call;
 }
 
-std::string Check(Library& lib, const TdeaHexCall& call)
-{
+std::string Check(Library& lib, const TdeaHexCall& call) {
     const auto data = reference::DecodeHex(call.hex);
     const auto key = reference::DecodeHex(call.keyHex);
     const auto iv = reference::DecodeHex(call.ivHex);
@@ -174,8 +176,8 @@ std::string Check(Library& lib, const TdeaHexCall& call)
     if (!call.nullOutput && !call.nullHex && outputLength < call.hex.size()) outcome.Fail(TQV_E_BUFFER_TOO_SHORT);
     std::string expected;
     if (outcome.Succeeds())
-        expected = reference::UpperHex(reference::Tdea(*data, key->data(), ivOk ? iv->data() : nullptr,
-                                                       ModeOf(call.mode), call.direction != 0));
+        expected = reference::UpperHex(
+            reference::Tdea(*data, key->data(), ivOk ? iv->data() : nullptr, ModeOf(call.mode), call.direction != 0));
 
     const Image hexImage = TextImage(call.hex), keyImage = TextImage(call.keyHex), ivImage = TextImage(call.ivHex),
                 modeImage = TextImage(call.mode);
@@ -186,16 +188,17 @@ std::string Check(Library& lib, const TdeaHexCall& call)
     std::string failure;
     if (call.inPlace) {
         HeapBlock buffer(hexImage);
-        const std::int32_t result = lib.TDEA_HexMode(buffer.chars(), buffer.chars(), keyArg, call.direction, modeArg, ivArg);
+        const std::int32_t result =
+            lib.TDEA_HexMode(buffer.chars(), buffer.chars(), keyArg, call.direction, modeArg, ivArg);
         failure = CheckResult(result, outcome);
         if (failure.empty()) failure = CheckImage("buffer", buffer, Overwritten(hexImage, expected));
     } else {
         HeapBlock hex(hexImage);
         const Image before = TextImage(std::string(call.outputLength, ' '));
         HeapBlock output(before);
-        const std::int32_t result = lib.TDEA_HexMode(call.nullOutput ? nullptr : output.chars(),
-                                                     call.nullHex ? nullptr : hex.chars(), keyArg, call.direction,
-                                                     modeArg, ivArg);
+        const std::int32_t result =
+            lib.TDEA_HexMode(call.nullOutput ? nullptr : output.chars(), call.nullHex ? nullptr : hex.chars(), keyArg,
+                             call.direction, modeArg, ivArg);
         failure = CheckResult(result, outcome);
         if (failure.empty()) failure = CheckImage("output", output, Overwritten(before, expected));
         if (failure.empty()) failure = CheckImage("input hex", hex, hexImage);
@@ -204,8 +207,9 @@ std::string Check(Library& lib, const TdeaHexCall& call)
     if (failure.empty()) failure = CheckImage("iv hex", ivHex, ivImage);
     if (failure.empty()) return "";
     return "TDEA_HexMode(output " +
-           (call.inPlace ? std::string("the input") : call.nullOutput ? std::string("null")
-                                                                      : std::to_string(call.outputLength) + " blanks") +
+           (call.inPlace      ? std::string("the input")
+            : call.nullOutput ? std::string("null")
+                              : std::to_string(call.outputLength) + " blanks") +
            ", inputHex " + (call.nullHex ? "null" : Quote(call.hex)) + ", keyHex " +
            (call.nullKey ? "null" : Quote(call.keyHex)) + ", direction " + std::to_string(call.direction) + ", mode " +
            (call.nullMode ? "null" : Quote(call.mode)) + ", ivHex " + (call.nullIv ? "null" : Quote(call.ivHex)) +

@@ -13,16 +13,16 @@ struct TdeaBytesCall {
     ByteString data;
     bool nullInput = false;
     std::int32_t length = 0;
-    ByteString key;  // 24 bytes
+    ByteString key; // 24 bytes
     bool nullKey = false;
-    ByteString iv;   // 8 bytes
+    ByteString iv; // 8 bytes
     bool nullIv = false;
     std::string mode = "CBC";
     bool nullMode = false;
     std::int32_t direction = -1;
     bool inPlace = false;
     bool nullOutput = false;
-    std::size_t spare = 0;  // bytes after the output's `length`
+    std::size_t spare = 0; // bytes after the output's `length`
 };
 
 struct TdeaHexCall {
@@ -37,7 +37,7 @@ struct TdeaHexCall {
     std::int32_t direction = -1;
     bool inPlace = false;
     bool nullOutput = false;
-    std::size_t outputLength = 0;  // blanks in the output text
+    std::size_t outputLength = 0; // blanks in the output text
 };
 
 TdeaBytesCall DrawTdeaBytes(Choices& choices);

@@ -11,8 +11,8 @@ namespace kestrune::harness {
 
 namespace {
 
-constexpr char16_t kEuro = u'\u20AC';     // 0x80 in Windows-1252
-constexpr char16_t kOutside = u'\u4E00';  // not in Windows-1252: '?'
+constexpr char16_t kEuro = u'\u20AC';    // 0x80 in Windows-1252
+constexpr char16_t kOutside = u'\u4E00'; // not in Windows-1252: '?'
 
 // The five bytes that Windows-1252 leaves undefined stand for the C1
 // controls of the same value.
@@ -21,19 +21,20 @@ bool UndefinedInCodePage(char16_t c) { return c == 0x81 || c == 0x8D || c == 0x8
 // The single-byte form of the texts drawn here: ASCII, Latin-1 and those
 // five C1 controls stand for themselves, the euro sign is 0x80, anything
 // else (the other C1 controls, U+4E00) is '?'.
-std::string SingleByte(const Text& text)
-{
+std::string SingleByte(const Text& text) {
     std::string bytes;
     for (char16_t c : text) {
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) || UndefinedInCodePage(c)) bytes += static_cast<char>(c);
-        else if (c == kEuro) bytes += '\x80';
-        else bytes += '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) || UndefinedInCodePage(c))
+            bytes += static_cast<char>(c);
+        else if (c == kEuro)
+            bytes += '\x80';
+        else
+            bytes += '?';
     }
     return bytes;
 }
 
-Text TextOfSingleByte(const std::string& bytes)
-{
+Text TextOfSingleByte(const std::string& bytes) {
     Text text;
     for (unsigned char b : bytes) text += b == 0x80 ? kEuro : static_cast<char16_t>(b);
     return text;
@@ -41,8 +42,7 @@ Text TextOfSingleByte(const std::string& bytes)
 
 Text Widen(const std::string& ascii) { return Text(ascii.begin(), ascii.end()); }
 
-std::string Narrow(const Text& text)
-{
+std::string Narrow(const Text& text) {
     std::string narrow;
     for (char16_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '~';
     return narrow;
@@ -50,8 +50,7 @@ std::string Narrow(const Text& text)
 
 // Texts of ASCII and Latin-1 characters, sometimes with the euro sign (in
 // the code page) or a character outside it.
-Text DrawText(Choices& choices)
-{
+Text DrawText(Choices& choices) {
     Text text;
     for (std::uint8_t b : choices.Bytes(120, "text")) text += static_cast<char16_t>(b);
     if (choices.Rarely(4, "special character")) {
@@ -61,8 +60,7 @@ Text DrawText(Choices& choices)
     return text;
 }
 
-Text DrawHexText(Choices& choices, const Bytes& bytes)
-{
+Text DrawHexText(Choices& choices, const Bytes& bytes) {
     Text hex = Widen(DrawHexOf(choices, bytes, "hex"));
     if (choices.Rarely(16, "wide character")) hex += kOutside;
     return hex;
@@ -72,8 +70,7 @@ std::string TextReport(const char* what, const Text& text) { return std::string(
 
 std::string Expect(bool holds, const std::string& what) { return holds ? "" : what; }
 
-std::string CheckWrapper(Library& lib, const WrapperCall& call)
-{
+std::string CheckWrapper(Library& lib, const WrapperCall& call) {
     using Op = WrapperCall::Op;
     switch (call.op) {
     case Op::HexFromBytes: {
@@ -127,7 +124,8 @@ std::string CheckWrapper(Library& lib, const WrapperCall& call)
         const auto decoded = reference::DecodeHex(SingleByte(call.text));
         std::optional<Bytes> expected;
         if (decoded && blockLength >= 1 && blockLength <= 255) expected = reference::Unpad(*decoded, blockLength);
-        return Expect(unpadded == (expected ? Widen(reference::UpperHex(*expected)) : after), TextReport("gave", unpadded)) +
+        return Expect(unpadded == (expected ? Widen(reference::UpperHex(*expected)) : after),
+                      TextReport("gave", unpadded)) +
                Expect(hex == after, TextReport("left the hex", hex)) +
                Expect(blockLength == call.blockLength, "changed the block length");
     }
@@ -145,17 +143,15 @@ std::string CheckWrapper(Library& lib, const WrapperCall& call)
     return "unknown operation";
 }
 
-const char* NameOf(WrapperCall::Op op)
-{
-    static const char* const names[] = {"HexFromBytes", "HexFromText", "BytesFromHex", "TextFromHex",
+const char* NameOf(WrapperCall::Op op) {
+    static const char* const names[] = {"HexFromBytes",   "HexFromText",    "BytesFromHex", "TextFromHex",
                                         "PadHexToBlocks", "UnpadHexBlocks", "round trip"};
     return names[static_cast<int>(op)];
 }
 
 } // namespace
 
-WrapperCall DrawWrapperCall(Choices& choices)
-{
+WrapperCall DrawWrapperCall(Choices& choices) {
     WrapperCall call;
     call.op = static_cast<WrapperCall::Op>(choices.Pick(7, "wrapper"));
     call.blockLength = DrawBlockLength(choices);
@@ -163,14 +159,15 @@ WrapperCall DrawWrapperCall(Choices& choices)
     switch (call.op) {
     case WrapperCall::Op::HexFromText:
     case WrapperCall::Op::RoundTrip: call.text = DrawText(choices); break;
-    case WrapperCall::Op::UnpadHexBlocks: call.text = DrawHexText(choices, DrawPadded(choices, call.blockLength)); break;
+    case WrapperCall::Op::UnpadHexBlocks:
+        call.text = DrawHexText(choices, DrawPadded(choices, call.blockLength));
+        break;
     default: call.text = DrawHexText(choices, call.bytes); break;
     }
     return call;
 }
 
-std::string Check(Library& lib, const WrapperCall& call)
-{
+std::string Check(Library& lib, const WrapperCall& call) {
     const std::string failure = CheckWrapper(lib, call);
     if (failure.empty()) return "";
     return std::string(NameOf(call.op)) + "(" + TextReport("text", call.text) + ", bytes " + HexOf(call.bytes) +

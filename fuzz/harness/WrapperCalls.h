@@ -15,7 +15,7 @@ struct WrapperCall {
     enum class Op { HexFromBytes, HexFromText, BytesFromHex, TextFromHex, PadHexToBlocks, UnpadHexBlocks, RoundTrip };
     Op op = Op::HexFromBytes;
     Bytes bytes;
-    Text text;  // the text, or the hex text
+    Text text; // the text, or the hex text
     std::int32_t blockLength = 8;
 };
 

@@ -10,8 +10,7 @@
 
 namespace kestrune::reference {
 
-inline std::string UpperHex(const std::uint8_t* bytes, std::size_t length)
-{
+inline std::string UpperHex(const std::uint8_t* bytes, std::size_t length) {
     static const char digits[] = "0123456789ABCDEF";
     std::string hex;
     for (std::size_t i = 0; i < length; ++i) {
@@ -21,21 +20,16 @@ inline std::string UpperHex(const std::uint8_t* bytes, std::size_t length)
     return hex;
 }
 
-inline std::string UpperHex(const std::vector<std::uint8_t>& bytes)
-{
-    return UpperHex(bytes.data(), bytes.size());
-}
+inline std::string UpperHex(const std::vector<std::uint8_t>& bytes) { return UpperHex(bytes.data(), bytes.size()); }
 
-inline std::optional<int> HexDigitValue(char c)
-{
+inline std::optional<int> HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return std::nullopt;
 }
 
-inline std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view hex)
-{
+inline std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view hex) {
     if (hex.size() % 2 != 0) return std::nullopt;
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < hex.size(); i += 2) {

@@ -11,7 +11,7 @@ enum class TdeaMode { Cbc, Ecb };
 
 // Encrypts or decrypts whole 8-byte blocks under a 24-byte key (K1 K2 K3);
 // the IV (8 bytes) is used in CBC only.
-std::vector<std::uint8_t> Tdea(const std::vector<std::uint8_t>& data, const std::uint8_t* key,
-                               const std::uint8_t* iv, TdeaMode mode, bool encrypt);
+std::vector<std::uint8_t> Tdea(const std::vector<std::uint8_t>& data, const std::uint8_t* key, const std::uint8_t* iv,
+                               TdeaMode mode, bool encrypt);
 
 } // namespace kestrune::reference

@@ -15,8 +15,7 @@ public:
     std::map<std::string, std::uint32_t> picks;
     std::map<std::string, std::vector<std::uint8_t>> bytes;
 
-    std::uint32_t Pick(std::uint32_t count, const char* what) override
-    {
+    std::uint32_t Pick(std::uint32_t count, const char* what) override {
         const auto found = picks.find(what);
         const std::uint32_t value = found == picks.end() ? 0 : found->second % count;
         if (count > 256) {
@@ -26,8 +25,7 @@ public:
         return value;
     }
 
-    std::vector<std::uint8_t> Bytes(std::size_t maxLength, const char* what) override
-    {
+    std::vector<std::uint8_t> Bytes(std::size_t maxLength, const char* what) override {
         std::vector<std::uint8_t> answer = bytes[what];
         if (answer.size() > maxLength) answer.resize(maxLength);
         encoding_.push_back(static_cast<std::uint8_t>(answer.size() >> 8));

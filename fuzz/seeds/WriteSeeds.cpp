@@ -28,11 +28,13 @@ namespace {
 
 class SeedFolder {
 public:
-    SeedFolder(const fs::path& root, const std::string& target) : path_(root / target) { fs::create_directories(path_); }
+    SeedFolder(const fs::path& root, const std::string& target) : path_(root / target) {
+        fs::create_directories(path_);
+    }
 
     // Runs `draw` against the script and writes what it read.
-    template <class Draw> void Write(ScriptedChoices script, Draw draw)
-    {
+    template <class Draw>
+    void Write(ScriptedChoices script, Draw draw) {
         draw(script);
         char name[32];
         std::snprintf(name, sizeof name, "seed-%05d", count_++);
@@ -48,21 +50,19 @@ private:
     int count_ = 0;
 };
 
-std::vector<std::uint8_t> Bytes(const std::string& hex)
-{
+std::vector<std::uint8_t> Bytes(const std::string& hex) {
     return kestrune::reference::DecodeHex(hex).value_or(std::vector<std::uint8_t>{});
 }
 
-std::string Trim(std::string text)
-{
+std::string Trim(std::string text) {
     while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
     return text;
 }
 
 // The vectors of one .rsp file: fields of each "COUNT = ..." block, with the
 // [ENCRYPT] or [DECRYPT] section they stand in.
-void ReadVectors(const fs::path& file, const std::function<void(bool encrypt, std::map<std::string, std::string>&)>& use)
-{
+void ReadVectors(const fs::path& file,
+                 const std::function<void(bool encrypt, std::map<std::string, std::string>&)>& use) {
     std::ifstream in(file);
     std::string line;
     bool encrypt = true;
@@ -88,15 +88,15 @@ void ReadVectors(const fs::path& file, const std::function<void(bool encrypt, st
 }
 
 // Returns the number of vectors written, 0 if the folder holds none.
-int WriteTdeaSeeds(const fs::path& vectors, const fs::path& out)
-{
+int WriteTdeaSeeds(const fs::path& vectors, const fs::path& out) {
     SeedFolder bytes(out, "fuzz_tdea_bytes_mode"), hex(out, "fuzz_tdea_hex_mode");
     if (!fs::is_directory(vectors)) return 0;
     for (const auto& entry : fs::recursive_directory_iterator(vectors)) {
         if (entry.path().extension() != ".rsp") continue;
         const bool cbc = entry.path().filename().string().rfind("TCBC", 0) == 0;
         ReadVectors(entry.path(), [&](bool encrypt, std::map<std::string, std::string>& f) {
-            const std::string key = f.count("KEYs") ? f["KEYs"] + f["KEYs"] + f["KEYs"] : f["KEY1"] + f["KEY2"] + f["KEY3"];
+            const std::string key =
+                f.count("KEYs") ? f["KEYs"] + f["KEYs"] + f["KEYs"] : f["KEY1"] + f["KEY2"] + f["KEY3"];
             ScriptedChoices script;
             script.picks["mode"] = cbc ? 0 : 1;
             script.picks["direction"] = encrypt ? 0 : 1;
@@ -112,8 +112,7 @@ int WriteTdeaSeeds(const fs::path& vectors, const fs::path& out)
 
 // Block lengths and data lengths around the edges of padding, valid and
 // spoilt in each way the harness knows.
-void WritePaddingSeeds(const fs::path& out)
-{
+void WritePaddingSeeds(const fs::path& out) {
     SeedFolder padBytes(out, "fuzz_pad_bytes_block"), unpadBytes(out, "fuzz_pad_unpad_bytes"),
         padHex(out, "fuzz_pad_hex_block"), unpadHex(out, "fuzz_pad_unpad_hex"), wrappers(out, "fuzz_bas_velmora");
     for (int block : {1, 2, 8, 16, 255}) {
@@ -124,7 +123,8 @@ void WritePaddingSeeds(const fs::path& out)
                 script.picks["valid block length"] = static_cast<std::uint32_t>(block - 1);
                 script.picks["padding"] = padding;
                 std::vector<std::uint8_t> data(static_cast<std::size_t>(length));
-                for (int i = 0; i < length; ++i) data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 + 11);
+                for (int i = 0; i < length; ++i)
+                    data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 + 11);
                 script.bytes["data"] = data;
                 unpadBytes.Write(script, kestrune::harness::DrawUnpadBytes);
                 unpadHex.Write(script, kestrune::harness::DrawUnpadHex);
@@ -145,14 +145,14 @@ void WritePaddingSeeds(const fs::path& out)
     }
 }
 
-void WriteHexSeeds(const fs::path& out)
-{
+void WriteHexSeeds(const fs::path& out) {
     SeedFolder toHex(out, "fuzz_cnv_hex_str_from_bytes"), fromHex(out, "fuzz_cnv_bytes_from_hex_str");
     for (int length : {0, 1, 2, 8, 24, 100}) {
         for (std::uint32_t style = 0; style < 8; ++style) {
             ScriptedChoices script;
             std::vector<std::uint8_t> data(static_cast<std::size_t>(length));
-            for (int i = 0; i < length; ++i) data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(255 - i * 19);
+            for (int i = 0; i < length; ++i)
+                data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(255 - i * 19);
             script.bytes["input"] = data;
             script.bytes["bytes"] = data;
             script.picks["hex"] = style;
@@ -164,8 +164,7 @@ void WriteHexSeeds(const fs::path& out)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: " << argv[0] << " <folder of .rsp files> <output folder>\n";
         return 2;

@@ -11,15 +11,14 @@
 #include <cstdlib>
 #include <string>
 
-#define KESTRUNE_FUZZ_TARGET(Draw)                                                  \
-    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) \
-    {                                                                               \
-        kestrune::harness::SequentialChoices choices(data, size);                   \
-        kestrune::testing::LinkedTqVelmora lib;                                     \
-        const std::string failure = kestrune::harness::Check(lib, Draw(choices));   \
-        if (!failure.empty()) {                                                     \
-            std::fprintf(stderr, "contract broken: %s\n", failure.c_str());         \
-            std::abort();                                                           \
-        }                                                                           \
-        return 0;                                                                   \
-    }
+#define KESTRUNE_FUZZ_TARGET(Draw)                                                                                     \
+  extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {                                  \
+    kestrune::harness::SequentialChoices choices(data, size);                                                          \
+    kestrune::testing::LinkedTqVelmora lib;                                                                            \
+    const std::string failure = kestrune::harness::Check(lib, Draw(choices));                                          \
+    if (!failure.empty()) {                                                                                            \
+      std::fprintf(stderr, "contract broken: %s\n", failure.c_str());                                                  \
+      std::abort();                                                                                                    \
+    }                                                                                                                  \
+    return 0;                                                                                                          \
+  }

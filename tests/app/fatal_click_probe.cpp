@@ -15,13 +15,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Kestrune"));
     QApplication app(argc, argv);
     kestrune::QtMessageBoxes boxes(QApplication::applicationName());
-    kestrune::Form1 form({[] { throw std::runtime_error("probe failure"); }, [] {}},
-                         kestrune::ClickDispatch(boxes));
+    kestrune::Form1 form({[] { throw std::runtime_error("probe failure"); }, [] {}}, kestrune::ClickDispatch(boxes));
     form.show();
 
     QTimer::singleShot(0, &form, [&form] { form.findChild<QPushButton*>("cmdDoBytesTest")->click(); });

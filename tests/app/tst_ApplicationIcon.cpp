@@ -14,16 +14,14 @@ private slots:
     void pictures();
 };
 
-void tst_ApplicationIcon::pictures_data()
-{
+void tst_ApplicationIcon::pictures_data() {
     QTest::addColumn<int>("size");
     QTest::addColumn<QPoint>("letter"); // a pixel inside the blue K
     QTest::newRow("32x32") << 32 << QPoint(6, 10);
     QTest::newRow("16x16") << 16 << QPoint(3, 5);
 }
 
-void tst_ApplicationIcon::pictures()
-{
+void tst_ApplicationIcon::pictures() {
     QFETCH(int, size);
     QFETCH(QPoint, letter);
 

@@ -21,8 +21,7 @@ namespace {
 
 struct Terminations {
     std::vector<int> statuses;
-    kestrune::Terminate seam()
-    {
+    kestrune::Terminate seam() {
         return [this](int status) { statuses.push_back(status); };
     }
 };
@@ -30,8 +29,7 @@ struct Terminations {
 // A box layer that fails while it shows a box.
 class ThrowingBoxes : public kestrune::MessageBoxes {
 public:
-    void show(const Text&, const std::optional<Text>&, std::int32_t) override
-    {
+    void show(const Text&, const std::optional<Text>&, std::int32_t) override {
         ++calls;
         throw std::runtime_error("no display");
     }
@@ -50,36 +48,31 @@ private slots:
     void failingBoxStillEndsTheProgram();
 };
 
-void tst_ClickDispatch::handlerEnds_data()
-{
+void tst_ClickDispatch::handlerEnds_data() {
     QTest::addColumn<std::function<void()>>("handler");
     QTest::addColumn<bool>("boxShown");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("terminates");
 
     QTest::newRow("returns") << std::function<void()>([] {}) << false << QString() << false;
-    QTest::newRow("library unavailable")
-        << std::function<void()>([] { throw kestrune::LibraryUnavailable("libtqVelmora.so: cannot open shared object file"); })
-        << true << QStringLiteral("libtqVelmora.so: cannot open shared object file") << false;
+    QTest::newRow("library unavailable") << std::function<void()>([] {
+        throw kestrune::LibraryUnavailable("libtqVelmora.so: cannot open shared object file");
+    }) << true << QStringLiteral("libtqVelmora.so: cannot open shared object file")
+                                         << false;
     QTest::newRow("library unavailable, UTF-8 reason")
-        << std::function<void()>([] { throw kestrune::LibraryUnavailable("Bibliothek \xc3\xbc fehlt"); })
-        << true << QStringLiteral("Bibliothek \u00fc fehlt") << false;
-    QTest::newRow("runtime error")
-        << std::function<void()>([] { throw std::runtime_error("disk on fire"); })
-        << true << QStringLiteral("An unexpected error ended Kestrune: disk on fire") << true;
-    QTest::newRow("out of memory")
-        << std::function<void()>([] { throw std::bad_alloc(); })
-        << true << QStringLiteral("An unexpected error ended Kestrune: std::bad_alloc") << true;
-    QTest::newRow("not a std::exception")
-        << std::function<void()>([] { throw 42; })
-        << true << QStringLiteral("An unexpected error ended Kestrune.") << true;
+        << std::function<void()>([] { throw kestrune::LibraryUnavailable("Bibliothek \xc3\xbc fehlt"); }) << true
+        << QStringLiteral("Bibliothek \u00fc fehlt") << false;
+    QTest::newRow("runtime error") << std::function<void()>([] { throw std::runtime_error("disk on fire"); }) << true
+                                   << QStringLiteral("An unexpected error ended Kestrune: disk on fire") << true;
+    QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); }) << true
+                                   << QStringLiteral("An unexpected error ended Kestrune: std::bad_alloc") << true;
+    QTest::newRow("not a std::exception") << std::function<void()>([] { throw 42; }) << true
+                                          << QStringLiteral("An unexpected error ended Kestrune.") << true;
     QTest::newRow("no handler") << std::function<void()>() << true
-                                << QStringLiteral("An unexpected error ended Kestrune: bad_function_call")
-                                << true;
+                                << QStringLiteral("An unexpected error ended Kestrune: bad_function_call") << true;
 }
 
-void tst_ClickDispatch::handlerEnds()
-{
+void tst_ClickDispatch::handlerEnds() {
     QFETCH(std::function<void()>, handler);
     QFETCH(bool, boxShown);
     QFETCH(QString, text);
@@ -96,13 +89,12 @@ void tst_ClickDispatch::handlerEnds()
         QVERIFY(!boxes.boxes()[0].title.has_value()); // bears the application title
         QCOMPARE(boxes.boxes()[0].flags, kestrune::MB_ICONERROR);
     }
-    QCOMPARE(terminations.statuses, terminates ? std::vector<int>{kestrune::kUnexpectedErrorStatus}
-                                               : std::vector<int>{});
+    QCOMPARE(terminations.statuses,
+             terminates ? std::vector<int>{kestrune::kUnexpectedErrorStatus} : std::vector<int>{});
     QVERIFY(kestrune::kUnexpectedErrorStatus != 0);
 }
 
-void tst_ClickDispatch::libraryUnavailableLeavesTheProgramRunning()
-{
+void tst_ClickDispatch::libraryUnavailableLeavesTheProgramRunning() {
     RecordingMessageBoxes boxes;
     Terminations terminations;
     ClickDispatch dispatch(boxes, terminations.seam());
@@ -118,8 +110,7 @@ void tst_ClickDispatch::libraryUnavailableLeavesTheProgramRunning()
     QVERIFY(terminations.statuses.empty());
 }
 
-void tst_ClickDispatch::failingBoxStillEndsTheProgram()
-{
+void tst_ClickDispatch::failingBoxStillEndsTheProgram() {
     ThrowingBoxes boxes;
     Terminations terminations;
     ClickDispatch dispatch(boxes, terminations.seam());

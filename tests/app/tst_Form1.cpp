@@ -25,11 +25,14 @@ struct Fixture {
     std::function<void()> bytesAction = [] {};
     RecordingMessageBoxes boxes;
     std::vector<int> terminations;
-    Form1 form{ClickHandlers{[this] { ++bytesPresses; bytesAction(); }, [this] { ++hexPresses; }},
+    Form1 form{ClickHandlers{[this] {
+                                 ++bytesPresses;
+                                 bytesAction();
+                             },
+                             [this] { ++hexPresses; }},
                ClickDispatch(boxes, [this](int status) { terminations.push_back(status); })};
 
-    Fixture()
-    {
+    Fixture() {
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
     }
@@ -37,8 +40,7 @@ struct Fixture {
     QPushButton* bytes() { return button("cmdDoBytesTest"); }
     QPushButton* hex() { return button("cmdDoHexTest"); }
     // Keys go through the window system's path, to whatever has the focus.
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(form.windowHandle(), key, modifiers);
     }
 };
@@ -63,8 +65,7 @@ private slots:
     void unexpectedErrorEndsTheProgram();
 };
 
-void tst_Form1::window()
-{
+void tst_Form1::window() {
     Fixture f;
     QCOMPARE(f.form.windowTitle(), QStringLiteral("Form1"));
     QCOMPARE(f.form.objectName(), QStringLiteral("Form1"));
@@ -77,8 +78,7 @@ void tst_Form1::window()
     QVERIFY(!(f.form.windowFlags() & Qt::MSWindowsFixedSizeDialogHint));
 }
 
-void tst_Form1::buttons_data()
-{
+void tst_Form1::buttons_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("geometry");
@@ -88,8 +88,7 @@ void tst_Form1::buttons_data()
     QTest::newRow("hex") << "cmdDoHexTest" << QStringLiteral("Do \u0060Hex' Test") << QRect(88, 108, 141, 41);
 }
 
-void tst_Form1::buttons()
-{
+void tst_Form1::buttons() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QRect, geometry);
@@ -105,8 +104,7 @@ void tst_Form1::buttons()
     QVERIFY(button->focusPolicy() & Qt::TabFocus);
 }
 
-void tst_Form1::initialFocusAndTabOrder_data()
-{
+void tst_Form1::initialFocusAndTabOrder_data() {
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<QString>("focused");
 
@@ -117,14 +115,12 @@ void tst_Form1::initialFocusAndTabOrder_data()
     QTest::newRow("tab backtab") << QList<int>{Qt::Key_Tab, Qt::Key_Backtab} << "cmdDoBytesTest";
 }
 
-void tst_Form1::initialFocusAndTabOrder()
-{
+void tst_Form1::initialFocusAndTabOrder() {
     QFETCH(QList<int>, keys);
     QFETCH(QString, focused);
 
     Fixture f;
-    for (int key : keys)
-        f.key(static_cast<Qt::Key>(key));
+    for (int key : keys) f.key(static_cast<Qt::Key>(key));
     QVERIFY(QApplication::focusWidget() != nullptr);
     QCOMPARE(QApplication::focusWidget()->objectName(), focused);
     // Only the focused button acts as the default one.
@@ -133,8 +129,7 @@ void tst_Form1::initialFocusAndTabOrder()
     QCOMPARE(f.bytesPresses + f.hexPresses, 0);
 }
 
-void tst_Form1::keys_data()
-{
+void tst_Form1::keys_data() {
     QTest::addColumn<bool>("onHex"); // focus moved to cmdDoHexTest first
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
@@ -158,8 +153,7 @@ void tst_Form1::keys_data()
     QTest::newRow("Alt+T") << false << int(Qt::Key_T) << int(Qt::AltModifier) << 0 << 0;
 }
 
-void tst_Form1::keys()
-{
+void tst_Form1::keys() {
     QFETCH(bool, onHex);
     QFETCH(int, key);
     QFETCH(int, modifiers);
@@ -167,8 +161,7 @@ void tst_Form1::keys()
     QFETCH(int, hexPresses);
 
     Fixture f;
-    if (onHex)
-        f.key(Qt::Key_Tab);
+    if (onHex) f.key(Qt::Key_Tab);
     QWidget* focusBefore = QApplication::focusWidget();
     f.key(static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(f.bytesPresses, bytesPresses);
@@ -178,8 +171,7 @@ void tst_Form1::keys()
     QVERIFY(f.boxes.boxes().empty());
 }
 
-void tst_Form1::mouseClicksPressTheirButton()
-{
+void tst_Form1::mouseClicksPressTheirButton() {
     Fixture f;
     QTest::mouseClick(f.hex(), Qt::LeftButton);
     QCOMPARE(f.hexPresses, 1);
@@ -193,15 +185,13 @@ void tst_Form1::mouseClicksPressTheirButton()
     QCOMPARE(f.bytesPresses, 2);
 }
 
-void tst_Form1::resizingKeepsTheButtons_data()
-{
+void tst_Form1::resizingKeepsTheButtons_data() {
     QTest::addColumn<QSize>("size");
     QTest::newRow("larger") << QSize(800, 600);
     QTest::newRow("smaller than the buttons") << QSize(100, 60);
 }
 
-void tst_Form1::resizingKeepsTheButtons()
-{
+void tst_Form1::resizingKeepsTheButtons() {
     QFETCH(QSize, size);
     Fixture f;
     f.form.resize(size);
@@ -210,8 +200,7 @@ void tst_Form1::resizingKeepsTheButtons()
     QCOMPARE(f.hex()->geometry(), QRect(88, 108, 141, 41));
 }
 
-void tst_Form1::libraryUnavailableKeepsTheWindow()
-{
+void tst_Form1::libraryUnavailableKeepsTheWindow() {
     Fixture f;
     f.bytesAction = [] { throw kestrune::LibraryUnavailable("libtqVelmora.so: cannot open shared object file"); };
     f.key(Qt::Key_Space);
@@ -230,8 +219,7 @@ void tst_Form1::libraryUnavailableKeepsTheWindow()
     QCOMPARE(f.boxes.boxes().size(), 2u);
 }
 
-void tst_Form1::unexpectedErrorEndsTheProgram()
-{
+void tst_Form1::unexpectedErrorEndsTheProgram() {
     Fixture f;
     f.bytesAction = [] { throw std::runtime_error("disk on fire"); };
     QTest::mouseClick(f.bytes(), Qt::LeftButton);

@@ -35,15 +35,13 @@ struct SeenBox {
 
 // Shows one box through QtMessageBoxes; while it is open, reads it, presses
 // Ctrl+C and then Return on its focused widget, which must dismiss it.
-SeenBox ShowAndInspect(const Text& text, const std::optional<Text>& title, std::int32_t flags)
-{
+SeenBox ShowAndInspect(const Text& text, const std::optional<Text>& title, std::int32_t flags) {
     SeenBox seen;
     QGuiApplication::clipboard()->setText(QStringLiteral("(clipboard before)"));
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
+        if (box == nullptr || !box->isVisible()) return;
         poll.stop();
         seen.found = true;
         seen.windowTitle = box->windowTitle();
@@ -65,8 +63,7 @@ SeenBox ShowAndInspect(const Text& text, const std::optional<Text>& title, std::
     });
     // If the box could not be dismissed by its keys, close it so the test ends.
     QTimer::singleShot(10000, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
     poll.start(10);
     QtMessageBoxes("Kestrune").show(text, title, flags);
@@ -85,8 +82,7 @@ private slots:
     void show();
 };
 
-void tst_QtMessageBoxes::iconFor_data()
-{
+void tst_QtMessageBoxes::iconFor_data() {
     QTest::addColumn<int>("flags");
     QTest::addColumn<QMessageBox::Icon>("icon");
 
@@ -97,15 +93,13 @@ void tst_QtMessageBoxes::iconFor_data()
     QTest::newRow("all bits") << -1 << QMessageBox::Critical;
 }
 
-void tst_QtMessageBoxes::iconFor()
-{
+void tst_QtMessageBoxes::iconFor() {
     QFETCH(int, flags);
     QFETCH(QMessageBox::Icon, icon);
     QCOMPARE(QtMessageBoxes::iconFor(flags), icon);
 }
 
-void tst_QtMessageBoxes::show_data()
-{
+void tst_QtMessageBoxes::show_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("titled");
     QTest::addColumn<QString>("title");
@@ -113,20 +107,18 @@ void tst_QtMessageBoxes::show_data()
     QTest::addColumn<QString>("windowTitle");
     QTest::addColumn<QMessageBox::Icon>("icon");
 
-    QTest::newRow("titled, MB_OK") << "Ciphertext = 0A1B" << true << "Encryption Output" << 0
-                                   << "Encryption Output" << QMessageBox::NoIcon;
-    QTest::newRow("untitled error") << "libtqVelmora.so: not found" << false << QString() << 16
-                                    << "Kestrune" << QMessageBox::Critical;
-    QTest::newRow("markup stays text") << "<b>x</b>" << false << QString() << 0 << "Kestrune"
-                                       << QMessageBox::NoIcon;
-    QTest::newRow("brackets and newline") << "[Hello world!]\n<i>&amp;</i>" << true << "Decryption <Output>"
-                                          << 16 << "Decryption <Output>" << QMessageBox::Critical;
+    QTest::newRow("titled, MB_OK") << "Ciphertext = 0A1B" << true << "Encryption Output" << 0 << "Encryption Output"
+                                   << QMessageBox::NoIcon;
+    QTest::newRow("untitled error") << "libtqVelmora.so: not found" << false << QString() << 16 << "Kestrune"
+                                    << QMessageBox::Critical;
+    QTest::newRow("markup stays text") << "<b>x</b>" << false << QString() << 0 << "Kestrune" << QMessageBox::NoIcon;
+    QTest::newRow("brackets and newline") << "[Hello world!]\n<i>&amp;</i>" << true << "Decryption <Output>" << 16
+                                          << "Decryption <Output>" << QMessageBox::Critical;
     QTest::newRow("empty title given") << "x" << true << QString() << 0 << QString() << QMessageBox::NoIcon;
     QTest::newRow("empty text") << QString() << false << QString() << 0 << "Kestrune" << QMessageBox::NoIcon;
 }
 
-void tst_QtMessageBoxes::show()
-{
+void tst_QtMessageBoxes::show() {
     QFETCH(QString, text);
     QFETCH(bool, titled);
     QFETCH(QString, title);

@@ -118,9 +118,8 @@ TEST(HexFromText, AsksForTheHexOfTheSingleByteForm) {
     lib.expect(Operation::CNV_HexStrFromBytes).writes("48E9803F").returns(8);
     const Text text = u"H\u00E9\u20AC\U0001F600"; // H é € and an emoji outside the code page
     EXPECT_EQ(HexFromText(lib, text), u"48E9803F");
-    EXPECT_EQ(lib.descriptions(),
-              (Calls{"CNV_HexStrFromBytes(out=null, cap=0, in=[48E9803F], len=4)",
-                     "CNV_HexStrFromBytes(out=\"        \", cap=8, in=[48E9803F], len=4)"}));
+    EXPECT_EQ(lib.descriptions(), (Calls{"CNV_HexStrFromBytes(out=null, cap=0, in=[48E9803F], len=4)",
+                                         "CNV_HexStrFromBytes(out=\"        \", cap=8, in=[48E9803F], len=4)"}));
     EXPECT_EQ(text, u"H\u00E9\u20AC\U0001F600");
 }
 
@@ -207,7 +206,10 @@ TEST(BytesFromHex, KeepsOnlyTheBytesTheFillingCallReports) {
         Bytes kept;
     };
     // More than the array sized by the sizing call never grows it.
-    const Row rows[] = {{1, {0x01}}, {2, {0x01, 0x02}}, {3, {0x01, 0x02, 0x03}}, {4, {0x01, 0x02, 0x03}},
+    const Row rows[] = {{1, {0x01}},
+                        {2, {0x01, 0x02}},
+                        {3, {0x01, 0x02, 0x03}},
+                        {4, {0x01, 0x02, 0x03}},
                         {0x7FFFFFFF, {0x01, 0x02, 0x03}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reported);

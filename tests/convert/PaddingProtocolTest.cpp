@@ -109,8 +109,8 @@ TEST(UnpadHexBlocks, OneCallWithBlanksAsLongAsTheInput) {
     Text hex = u"0A07070707070707";
     const std::int32_t block = 8;
     EXPECT_EQ(UnpadHexBlocks(lib, hex, block), u"0A");
-    EXPECT_EQ(lib.descriptions(), (Calls{"PAD_UnpadHex(out=\"" + kBlanks16 +
-                                         "\", cap=16, in=\"0A07070707070707\", block=8, options=0)"}));
+    EXPECT_EQ(lib.descriptions(),
+              (Calls{"PAD_UnpadHex(out=\"" + kBlanks16 + "\", cap=16, in=\"0A07070707070707\", block=8, options=0)"}));
     EXPECT_EQ(hex, u"0A07070707070707");
     EXPECT_EQ(block, 8);
 }

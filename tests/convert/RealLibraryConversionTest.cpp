@@ -73,8 +73,8 @@ TEST_F(RealConversions, PaddingReadsEitherCaseAndWritesUpperCase) {
 }
 
 TEST_F(RealConversions, FailedPaddingAndUnpaddingShowInTheResult) {
-    EXPECT_EQ(PadHexToBlocks(lib, u"ABC", 8), u"");   // odd number of digits
-    EXPECT_EQ(PadHexToBlocks(lib, u"0A", 0), u"");    // block length outside 1..255
+    EXPECT_EQ(PadHexToBlocks(lib, u"ABC", 8), u""); // odd number of digits
+    EXPECT_EQ(PadHexToBlocks(lib, u"0A", 0), u"");  // block length outside 1..255
     Text badPadding = u"0A07070707070700";
     EXPECT_EQ(UnpadHexBlocks(lib, badPadding, 8), u"0A07070707070700");
     Text partialBlock = u"0A07";

@@ -54,9 +54,9 @@ TEST(WithSingleByteCopies, PassesCopiesInOrderAndWritesVariablesBack) {
 
 TEST(WithSingleByteCopies, EmptyTextsPassAsEmptyStrings) {
     Text empty;
-    const bool bothEmpty = WithSingleByteCopies(
-        [](char* a, char* b) { return a != nullptr && b != nullptr && *a == '\0' && *b == '\0'; }, empty,
-        TextLiteral{u""});
+    const bool bothEmpty =
+        WithSingleByteCopies([](char* a, char* b) { return a != nullptr && b != nullptr && *a == '\0' && *b == '\0'; },
+                             empty, TextLiteral{u""});
     EXPECT_TRUE(bothEmpty);
     EXPECT_TRUE(empty.empty());
 }

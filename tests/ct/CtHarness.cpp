@@ -35,8 +35,7 @@ using namespace kestrune::reference;
 
 int failures = 0;
 
-void Expect(bool holds, const std::string& what)
-{
+void Expect(bool holds, const std::string& what) {
     if (!holds) {
         std::fprintf(stderr, "wrong answer: %s\n", what.c_str());
         ++failures;
@@ -48,8 +47,7 @@ void MakePublic(void* p, std::size_t n) { (void)VALGRIND_MAKE_MEM_DEFINED(p, n);
 
 // Padded data for every block length of interest, valid and spoilt: a wrong
 // count byte, a wrong byte inside the padding, a count above the block.
-std::vector<std::pair<Bytes, int>> PaddingCases()
-{
+std::vector<std::pair<Bytes, int>> PaddingCases() {
     std::vector<std::pair<Bytes, int>> cases;
     for (int block : {1, 8, 16, 255}) {
         for (std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{block == 1 ? 1u : 2u * block - 1}}) {
@@ -68,8 +66,7 @@ std::vector<std::pair<Bytes, int>> PaddingCases()
     return cases;
 }
 
-void CheckUnpadBytes()
-{
+void CheckUnpadBytes() {
     for (const auto& [padded, block] : PaddingCases()) {
         const auto expected = Unpad(padded, block);
         Bytes buffer = padded;
@@ -87,8 +84,7 @@ void CheckUnpadBytes()
     }
 }
 
-void CheckUnpadHex()
-{
+void CheckUnpadHex() {
     for (const auto& [padded, block] : PaddingCases()) {
         const auto expected = Unpad(padded, block);
         for (bool lower : {false, true}) {
@@ -123,8 +119,7 @@ void CheckUnpadHex()
 // is as defined as the table), so the ciphertext counts as public; in CBC
 // decryption the IV is XORed into the first plaintext block after the
 // rounds, so the encoding of the output is held to the rule there.
-void CheckKeyAndIvHex()
-{
+void CheckKeyAndIvHex() {
     const std::string key = "3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D64";
     const std::string iv = "5b2e7a1d0c9f4e38";
     const std::string plain = "48656C6C6F20776F726C642104040404";
@@ -150,8 +145,8 @@ void CheckKeyAndIvHex()
         output.push_back('\0');
         MakeSecret(keyText.data(), c.key.size());
         MakeSecret(ivText.data(), c.iv.size());
-        const std::int32_t result = TDEA_HexMode(output.data(), plain.c_str(), keyText.data(), c.direction,
-                                                 c.mode.c_str(), ivText.data());
+        const std::int32_t result =
+            TDEA_HexMode(output.data(), plain.c_str(), keyText.data(), c.direction, c.mode.c_str(), ivText.data());
         // The output depends on the key; the test looks at it only as
         // public data.
         MakePublic(output.data(), output.size());
@@ -160,8 +155,8 @@ void CheckKeyAndIvHex()
             // The other direction gives the input back.
             std::string back(output.begin(), output.end() - 1);
             const std::int32_t inverse = c.direction == TQV_DECRYPT ? TQV_ENCRYPT : TQV_DECRYPT;
-            const std::int32_t again = TDEA_HexMode(back.data(), back.c_str(), c.key.c_str(), inverse,
-                                                    c.mode.c_str(), c.iv.c_str());
+            const std::int32_t again =
+                TDEA_HexMode(back.data(), back.c_str(), c.key.c_str(), inverse, c.mode.c_str(), c.iv.c_str());
             Expect(again == TQV_OK && back == plain, "TDEA_HexMode round trip with key " + c.key);
         }
     }
@@ -170,8 +165,7 @@ void CheckKeyAndIvHex()
 // The hex conversions on secret data: a key text decoded (sizing and
 // filling calls, either case, and refused when a digit is bad), and secret
 // bytes encoded, at every length across the eight-digit words and the tail.
-void CheckHexConversion()
-{
+void CheckHexConversion() {
     const std::string keyHex = "3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D64";
     for (const std::string& given :
          {keyHex, std::string("3a7c19e05b62d48f9e1a0c35b7d2846e5f09a1c3e82b7d64"),
@@ -211,16 +205,14 @@ void CheckHexConversion()
 
 // The negative controls: code that is plainly not constant-time, checked the
 // same way. valgrind must report them, or the checks above prove nothing.
-__attribute__((noinline)) bool BranchyPaddingCheck(const std::uint8_t* data, std::size_t length)
-{
+__attribute__((noinline)) bool BranchyPaddingCheck(const std::uint8_t* data, std::size_t length) {
     const std::uint8_t count = data[length - 1];
     for (std::size_t i = 0; i < count && i < length; ++i)
         if (data[length - 1 - i] != count) return false;
     return true;
 }
 
-__attribute__((noinline)) std::uint8_t TableLookups(const std::uint8_t* data, std::size_t length)
-{
+__attribute__((noinline)) std::uint8_t TableLookups(const std::uint8_t* data, std::size_t length) {
     static std::uint8_t table[256];
     for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i * 5 + 3);
     std::uint8_t sum = 0;
@@ -228,8 +220,7 @@ __attribute__((noinline)) std::uint8_t TableLookups(const std::uint8_t* data, st
     return sum;
 }
 
-void CheckControl(bool index)
-{
+void CheckControl(bool index) {
     Bytes secret = Pad(Bytes{1, 2, 3}, 8);
     MakeSecret(secret.data(), secret.size());
     volatile std::uint8_t sink = index ? TableLookups(secret.data(), secret.size())
@@ -239,17 +230,23 @@ void CheckControl(bool index)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::string check = argc == 2 ? argv[1] : "";
-    if (check == "unpad-bytes") CheckUnpadBytes();
-    else if (check == "unpad-hex") CheckUnpadHex();
-    else if (check == "key-iv-hex") CheckKeyAndIvHex();
-    else if (check == "hex-conversion") CheckHexConversion();
-    else if (check == "control-branch") CheckControl(false);
-    else if (check == "control-index") CheckControl(true);
+    if (check == "unpad-bytes")
+        CheckUnpadBytes();
+    else if (check == "unpad-hex")
+        CheckUnpadHex();
+    else if (check == "key-iv-hex")
+        CheckKeyAndIvHex();
+    else if (check == "hex-conversion")
+        CheckHexConversion();
+    else if (check == "control-branch")
+        CheckControl(false);
+    else if (check == "control-index")
+        CheckControl(true);
     else {
-        std::fprintf(stderr, "usage: %s unpad-bytes|unpad-hex|key-iv-hex|hex-conversion|control-branch|control-index\n", argv[0]);
+        std::fprintf(stderr, "usage: %s unpad-bytes|unpad-hex|key-iv-hex|hex-conversion|control-branch|control-index\n",
+                     argv[0]);
         return 2;
     }
     return failures == 0 ? 0 : 1;

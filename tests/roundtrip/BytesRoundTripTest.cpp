@@ -19,31 +19,31 @@
 namespace kestrune {
 namespace {
 
-using testing::Operation;
-using testing::ScriptedStep;
-using testing::ShownBox;
-using testing::Step;
 using testing::kCipherHex;
 using testing::kIvHex;
 using testing::kKeyHex;
 using testing::kPaddedHex;
 using testing::kPlaintextHex;
+using testing::Operation;
+using testing::ScriptedStep;
+using testing::ShownBox;
+using testing::Step;
 
 // The calls of a successful run, in order, with what each writes.
 std::vector<ScriptedStep> SuccessfulRun() {
     using testing::RawFromHex;
     return {
-        Step(Operation::CNV_BytesFromHexStr, 24),                          // 0 key, sizing
-        Step(Operation::CNV_BytesFromHexStr, 24, RawFromHex(kKeyHex)),     // 1 key, filling
-        Step(Operation::CNV_BytesFromHexStr, 8),                           // 2 IV, sizing
-        Step(Operation::CNV_BytesFromHexStr, 8, RawFromHex(kIvHex)),       // 3 IV, filling
-        Step(Operation::PAD_BytesBlock, 16),                               // 4 padding, sizing
-        Step(Operation::PAD_BytesBlock, 16, RawFromHex(kPaddedHex)),       // 5 padding, filling
-        Step(Operation::TDEA_BytesMode, 0, RawFromHex(kCipherHex)),        // 6 encryption
-        Step(Operation::CNV_HexStrFromBytes, 32),                          // 7 hex, sizing
-        Step(Operation::CNV_HexStrFromBytes, 32, kCipherHex),              // 8 hex, filling
-        Step(Operation::TDEA_BytesMode, 0, RawFromHex(kPaddedHex)),        // 9 decryption
-        Step(Operation::PAD_UnpadBytes, 12, RawFromHex(kPlaintextHex)),    // 10 unpadding
+        Step(Operation::CNV_BytesFromHexStr, 24),                       // 0 key, sizing
+        Step(Operation::CNV_BytesFromHexStr, 24, RawFromHex(kKeyHex)),  // 1 key, filling
+        Step(Operation::CNV_BytesFromHexStr, 8),                        // 2 IV, sizing
+        Step(Operation::CNV_BytesFromHexStr, 8, RawFromHex(kIvHex)),    // 3 IV, filling
+        Step(Operation::PAD_BytesBlock, 16),                            // 4 padding, sizing
+        Step(Operation::PAD_BytesBlock, 16, RawFromHex(kPaddedHex)),    // 5 padding, filling
+        Step(Operation::TDEA_BytesMode, 0, RawFromHex(kCipherHex)),     // 6 encryption
+        Step(Operation::CNV_HexStrFromBytes, 32),                       // 7 hex, sizing
+        Step(Operation::CNV_HexStrFromBytes, 32, kCipherHex),           // 8 hex, filling
+        Step(Operation::TDEA_BytesMode, 0, RawFromHex(kPaddedHex)),     // 9 decryption
+        Step(Operation::PAD_UnpadBytes, 12, RawFromHex(kPlaintextHex)), // 10 unpadding
     };
 }
 
@@ -53,7 +53,8 @@ const std::vector<std::string> kSuccessfulCalls = {
     "CNV_BytesFromHexStr(out=scratch(00), cap=0, in=\"" + kIvHex + "\")",
     "CNV_BytesFromHexStr(out=[" + std::string(16, '0') + "], cap=8, in=\"" + kIvHex + "\")",
     "PAD_BytesBlock(out=scratch(00), cap=0, in=[" + kPlaintextHex + "], len=12, block=8, options=0)",
-    "PAD_BytesBlock(out=[" + std::string(32, '0') + "], cap=16, in=[" + kPlaintextHex + "], len=12, block=8, options=0)",
+    "PAD_BytesBlock(out=[" + std::string(32, '0') + "], cap=16, in=[" + kPlaintextHex +
+        "], len=12, block=8, options=0)",
     "TDEA_BytesMode(out=in, in=[" + kPaddedHex + "], len=16, key=[" + kKeyHex + "], dir=-1, mode=\"CBC\", iv=[" +
         kIvHex + "])",
     "CNV_HexStrFromBytes(out=null, cap=0, in=[" + kCipherHex + "], len=16)",
@@ -168,8 +169,7 @@ TEST_F(BytesRoundTrip, KeyAndIvThatAreNotTwentyFourAndEightBytesEndTheRunBeforeA
     using testing::RawFromHex;
     const ShownBox keyBox{u"The setting TestKeyHex must give a 24-byte key (48 hex digits).", std::nullopt,
                           MB_ICONERROR};
-    const ShownBox ivBox{u"The setting TestIvHex must give an 8-byte IV (16 hex digits).", std::nullopt,
-                         MB_ICONERROR};
+    const ShownBox ivBox{u"The setting TestIvHex must give an 8-byte IV (16 hex digits).", std::nullopt, MB_ICONERROR};
     const std::vector<ScriptedStep> goodKey = {Step(Operation::CNV_BytesFromHexStr, 24),
                                                Step(Operation::CNV_BytesFromHexStr, 24, RawFromHex(kKeyHex))};
     const std::vector<ScriptedStep> goodIv = {Step(Operation::CNV_BytesFromHexStr, 8),
@@ -220,8 +220,14 @@ TEST_F(BytesRoundTrip, KeyAndIvThatAreNotTwentyFourAndEightBytesEndTheRunBeforeA
 TEST_F(BytesRoundTrip, ReadsTheSettingsAtTheStartOfEachRun) {
     class CountingSettings : public Settings {
     public:
-        Text TestKeyHex() const override { ++keyReads; return testing::kDefaultKeyHex; }
-        Text TestIvHex() const override { ++ivReads; return testing::kDefaultIvHex; }
+        Text TestKeyHex() const override {
+            ++keyReads;
+            return testing::kDefaultKeyHex;
+        }
+        Text TestIvHex() const override {
+            ++ivReads;
+            return testing::kDefaultIvHex;
+        }
         mutable int keyReads = 0;
         mutable int ivReads = 0;
     } counting;

@@ -18,30 +18,30 @@
 namespace kestrune {
 namespace {
 
-using testing::Operation;
-using testing::ScriptedStep;
-using testing::ShownBox;
-using testing::Step;
 using testing::kCipherHex;
 using testing::kIvHex;
 using testing::kKeyHex;
 using testing::kPaddedHex;
 using testing::kPlaintextHex;
+using testing::Operation;
+using testing::ScriptedStep;
+using testing::ShownBox;
+using testing::Step;
 
 const std::string kBlanks32(32, ' ');
 
 // The calls of a successful run, in order, with what each writes.
 std::vector<ScriptedStep> SuccessfulRun() {
     return {
-        Step(Operation::CNV_HexStrFromBytes, 24),                  // 0 plaintext hex, sizing
-        Step(Operation::CNV_HexStrFromBytes, 24, kPlaintextHex),   // 1 plaintext hex, filling
-        Step(Operation::PAD_HexBlock, 32),                         // 2 padding, sizing
-        Step(Operation::PAD_HexBlock, 32, kPaddedHex),             // 3 padding, filling
-        Step(Operation::TDEA_HexMode, 0, kCipherHex),              // 4 encryption
-        Step(Operation::TDEA_HexMode, 0, kPaddedHex),              // 5 decryption
-        Step(Operation::PAD_UnpadHex, 24, kPlaintextHex),          // 6 unpadding
-        Step(Operation::CNV_BytesFromHexStr, 12),                  // 7 plaintext, sizing
-        Step(Operation::CNV_BytesFromHexStr, 12, "Hello world!"),  // 8 plaintext, filling
+        Step(Operation::CNV_HexStrFromBytes, 24),                 // 0 plaintext hex, sizing
+        Step(Operation::CNV_HexStrFromBytes, 24, kPlaintextHex),  // 1 plaintext hex, filling
+        Step(Operation::PAD_HexBlock, 32),                        // 2 padding, sizing
+        Step(Operation::PAD_HexBlock, 32, kPaddedHex),            // 3 padding, filling
+        Step(Operation::TDEA_HexMode, 0, kCipherHex),             // 4 encryption
+        Step(Operation::TDEA_HexMode, 0, kPaddedHex),             // 5 decryption
+        Step(Operation::PAD_UnpadHex, 24, kPlaintextHex),         // 6 unpadding
+        Step(Operation::CNV_BytesFromHexStr, 12),                 // 7 plaintext, sizing
+        Step(Operation::CNV_BytesFromHexStr, 12, "Hello world!"), // 8 plaintext, filling
     };
 }
 
@@ -196,7 +196,8 @@ TEST(HexRoundTrip, TheDecryptingCallSeesTheCiphertextAsTheEncryptingCallLeftIt) 
     steps[5].output = kPaddedHex;
     ScriptedRun run(steps);
     EXPECT_EQ(run.lib.descriptions()[5], "TDEA_HexMode(out=\"" + kBlanks32 + "\", in=\"C0C1" + std::string(28, ' ') +
-                                             "\", key=\"" + kKeyHex + "\", dir=0, mode=\"CBC\", iv=\"" + kIvHex + "\")");
+                                             "\", key=\"" + kKeyHex + "\", dir=0, mode=\"CBC\", iv=\"" + kIvHex +
+                                             "\")");
     EXPECT_EQ(run.boxes.boxes().at(0).text, testing::Ascii("Ciphertext = C0C1" + std::string(28, ' ')));
 }
 

@@ -30,9 +30,9 @@ std::string OpenSslCiphertextHex(const std::string& keyHex, const std::string& i
     int written = 0;
     int last = 0;
     const bool ok =
-        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_des_ede3_cbc(), nullptr,
-                                  reinterpret_cast<const unsigned char*>(key.data()),
-                                  reinterpret_cast<const unsigned char*>(iv.data())) == 1 &&
+        ctx &&
+        EVP_EncryptInit_ex(ctx.get(), EVP_des_ede3_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                           reinterpret_cast<const unsigned char*>(iv.data())) == 1 &&
         EVP_CIPHER_CTX_set_padding(ctx.get(), 1) == 1 &&
         EVP_EncryptUpdate(ctx.get(), out, &written, reinterpret_cast<const unsigned char*>(plaintext.data()),
                           static_cast<int>(plaintext.size())) == 1 &&
@@ -94,8 +94,7 @@ TEST_F(RealRoundTrips, OtherKeysAgreeWithOpenSslToo) {
 TEST_F(RealRoundTrips, BadSettingsEndTheBytesRoundTripWithOneErrorBox) {
     const ShownBox keyBox{u"The setting TestKeyHex must give a 24-byte key (48 hex digits).", std::nullopt,
                           MB_ICONERROR};
-    const ShownBox ivBox{u"The setting TestIvHex must give an 8-byte IV (16 hex digits).", std::nullopt,
-                         MB_ICONERROR};
+    const ShownBox ivBox{u"The setting TestIvHex must give an 8-byte IV (16 hex digits).", std::nullopt, MB_ICONERROR};
     struct Row {
         Text keyHex;
         Text ivHex;
@@ -103,9 +102,9 @@ TEST_F(RealRoundTrips, BadSettingsEndTheBytesRoundTripWithOneErrorBox) {
     };
     const Row rows[] = {
         {u"", testing::kDefaultIvHex, keyBox},
-        {Text(testing::kDefaultKeyHex).substr(0, 47), testing::kDefaultIvHex, keyBox},  // odd
-        {Text(testing::kDefaultKeyHex).substr(0, 46), testing::kDefaultIvHex, keyBox},  // 23 bytes
-        {Text(testing::kDefaultKeyHex) + u"00", testing::kDefaultIvHex, keyBox},        // 25 bytes
+        {Text(testing::kDefaultKeyHex).substr(0, 47), testing::kDefaultIvHex, keyBox}, // odd
+        {Text(testing::kDefaultKeyHex).substr(0, 46), testing::kDefaultIvHex, keyBox}, // 23 bytes
+        {Text(testing::kDefaultKeyHex) + u"00", testing::kDefaultIvHex, keyBox},       // 25 bytes
         {u"3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7DXY", testing::kDefaultIvHex, keyBox},
         {testing::kDefaultKeyHex, u"", ivBox},
         {testing::kDefaultKeyHex, u"5B2E7A1D0C9F4E3", ivBox},

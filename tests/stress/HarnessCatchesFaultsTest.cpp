@@ -15,13 +15,13 @@
 namespace {
 
 enum class Fault {
-    LowerCaseHex,         // CNV_HexStrFromBytes writes lower-case digits
-    ZeroAfterHex,         // ... and a terminating zero after them
-    SizingOneShort,       // PAD_BytesBlock's sizing call answers one less
-    WrongCodeForBadHex,   // PAD_HexBlock reports bad hex as a bad length
-    WritesOnFailure,      // PAD_UnpadBytes scribbles on its output when it fails
-    IgnoresDirection,     // TDEA_BytesMode always encrypts
-    LooseModeCheck,       // TDEA_HexMode takes any mode that starts with CBC
+    LowerCaseHex,       // CNV_HexStrFromBytes writes lower-case digits
+    ZeroAfterHex,       // ... and a terminating zero after them
+    SizingOneShort,     // PAD_BytesBlock's sizing call answers one less
+    WrongCodeForBadHex, // PAD_HexBlock reports bad hex as a bad length
+    WritesOnFailure,    // PAD_UnpadBytes scribbles on its output when it fails
+    IgnoresDirection,   // TDEA_BytesMode always encrypts
+    LooseModeCheck,     // TDEA_HexMode takes any mode that starts with CBC
 };
 
 class FaultyLibrary : public kestrune::testing::LinkedTqVelmora {
@@ -29,8 +29,7 @@ public:
     explicit FaultyLibrary(Fault fault) : fault_(fault) {}
 
     std::int32_t CNV_HexStrFromBytes(char* output, std::int32_t capacity, const std::uint8_t* input,
-                                     std::int32_t length) override
-    {
+                                     std::int32_t length) override {
         const std::int32_t result = LinkedTqVelmora::CNV_HexStrFromBytes(output, capacity, input, length);
         if (result > 0 && capacity > 0 && fault_ == Fault::LowerCaseHex)
             for (std::int32_t i = 0; i < result; ++i) output[i] = static_cast<char>(std::tolower(output[i]));
@@ -39,22 +38,19 @@ public:
     }
 
     std::int32_t PAD_BytesBlock(std::uint8_t* output, std::int32_t capacity, const std::uint8_t* input,
-                                std::int32_t length, std::int32_t block, std::int32_t options) override
-    {
+                                std::int32_t length, std::int32_t block, std::int32_t options) override {
         const std::int32_t result = LinkedTqVelmora::PAD_BytesBlock(output, capacity, input, length, block, options);
         return fault_ == Fault::SizingOneShort && capacity == 0 && result > 0 ? result - 1 : result;
     }
 
     std::int32_t PAD_HexBlock(char* output, std::int32_t capacity, const char* hex, std::int32_t block,
-                              std::int32_t options) override
-    {
+                              std::int32_t options) override {
         const std::int32_t result = LinkedTqVelmora::PAD_HexBlock(output, capacity, hex, block, options);
         return fault_ == Fault::WrongCodeForBadHex && result == TQV_E_BAD_HEX ? TQV_E_BAD_LENGTH : result;
     }
 
     std::int32_t PAD_UnpadBytes(std::uint8_t* output, std::int32_t capacity, const std::uint8_t* input,
-                                std::int32_t length, std::int32_t block, std::int32_t options) override
-    {
+                                std::int32_t length, std::int32_t block, std::int32_t options) override {
         const std::int32_t result = LinkedTqVelmora::PAD_UnpadBytes(output, capacity, input, length, block, options);
         if (fault_ == Fault::WritesOnFailure && result < 0 && output != nullptr && capacity > 0) output[0] ^= 1;
         return result;
@@ -62,15 +58,13 @@ public:
 
     std::int32_t TDEA_BytesMode(std::uint8_t* output, const std::uint8_t* input, std::int32_t length,
                                 const std::uint8_t* key, std::int32_t direction, const char* mode,
-                                const std::uint8_t* iv) override
-    {
+                                const std::uint8_t* iv) override {
         if (fault_ == Fault::IgnoresDirection) direction = TQV_ENCRYPT;
         return LinkedTqVelmora::TDEA_BytesMode(output, input, length, key, direction, mode, iv);
     }
 
-    std::int32_t TDEA_HexMode(char* output, const char* hex, const char* key, std::int32_t direction,
-                              const char* mode, const char* iv) override
-    {
+    std::int32_t TDEA_HexMode(char* output, const char* hex, const char* key, std::int32_t direction, const char* mode,
+                              const char* iv) override {
         if (fault_ == Fault::LooseModeCheck && mode != nullptr && std::strncmp(mode, "CBC", 3) == 0) mode = "CBC";
         return LinkedTqVelmora::TDEA_HexMode(output, hex, key, direction, mode, iv);
     }
@@ -79,8 +73,7 @@ private:
     Fault fault_;
 };
 
-std::string NameOf(const ::testing::TestParamInfo<Fault>& info)
-{
+std::string NameOf(const ::testing::TestParamInfo<Fault>& info) {
     static const char* const names[] = {"LowerCaseHex",    "ZeroAfterHex",     "SizingOneShort", "WrongCodeForBadHex",
                                         "WritesOnFailure", "IgnoresDirection", "LooseModeCheck"};
     return names[static_cast<int>(info.param)];
@@ -88,16 +81,15 @@ std::string NameOf(const ::testing::TestParamInfo<Fault>& info)
 
 class HarnessCatches : public ::testing::TestWithParam<Fault> {};
 
-TEST_P(HarnessCatches, TheFault)
-{
+TEST_P(HarnessCatches, TheFault) {
     FaultyLibrary lib(GetParam());
     EXPECT_FALSE(kestrune::harness::RunMixedCalls(lib, 7, 3000, 1).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, HarnessCatches,
                          ::testing::Values(Fault::LowerCaseHex, Fault::ZeroAfterHex, Fault::SizingOneShort,
-                                           Fault::WrongCodeForBadHex, Fault::WritesOnFailure,
-                                           Fault::IgnoresDirection, Fault::LooseModeCheck),
+                                           Fault::WrongCodeForBadHex, Fault::WritesOnFailure, Fault::IgnoresDirection,
+                                           Fault::LooseModeCheck),
                          NameOf);
 
 } // namespace

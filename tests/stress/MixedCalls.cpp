@@ -8,8 +8,7 @@
 
 namespace kestrune::harness {
 
-std::vector<std::string> RunMixedCalls(Library& lib, std::uint64_t seed, int calls, std::size_t maxReports)
-{
+std::vector<std::string> RunMixedCalls(Library& lib, std::uint64_t seed, int calls, std::size_t maxReports) {
     RandomChoices choices(seed);
     std::vector<std::string> reports;
     for (int i = 0; i < calls && reports.size() < maxReports; ++i) {

@@ -13,19 +13,16 @@ namespace {
 
 constexpr int kCalls = 10000;
 
-void ExpectNoReports(const std::vector<std::string>& reports)
-{
+void ExpectNoReports(const std::vector<std::string>& reports) {
     for (const auto& report : reports) ADD_FAILURE() << report;
 }
 
-TEST(Stress, MixedCallsToTheLinkedLibraryAllKeepTheContract)
-{
+TEST(Stress, MixedCallsToTheLinkedLibraryAllKeepTheContract) {
     kestrune::testing::LinkedTqVelmora lib;
     ExpectNoReports(kestrune::harness::RunMixedCalls(lib, 20261222, kCalls));
 }
 
-TEST(Stress, MixedCallsThroughTheBindingAllKeepTheContract)
-{
+TEST(Stress, MixedCallsThroughTheBindingAllKeepTheContract) {
     // Loads libtqVelmora.so from the test's own folder, as the program does.
     kestrune::TqVelmoraBinding binding;
     ExpectNoReports(kestrune::harness::RunMixedCalls(binding, 19700101, kCalls));

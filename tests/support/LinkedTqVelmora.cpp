@@ -4,8 +4,8 @@
 
 namespace kestrune::testing {
 
-std::int32_t LinkedTqVelmora::CNV_HexStrFromBytes(char* output, std::int32_t outputCapacity,
-                                                  const std::uint8_t* input, std::int32_t inputLength) {
+std::int32_t LinkedTqVelmora::CNV_HexStrFromBytes(char* output, std::int32_t outputCapacity, const std::uint8_t* input,
+                                                  std::int32_t inputLength) {
     return ::CNV_HexStrFromBytes(output, outputCapacity, input, inputLength);
 }
 

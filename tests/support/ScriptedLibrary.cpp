@@ -153,8 +153,8 @@ std::int32_t ScriptedLibrary::answer(Operation operation, std::string descriptio
     return step.result;
 }
 
-std::int32_t ScriptedLibrary::CNV_HexStrFromBytes(char* output, std::int32_t outputCapacity,
-                                                  const std::uint8_t* input, std::int32_t inputLength) {
+std::int32_t ScriptedLibrary::CNV_HexStrFromBytes(char* output, std::int32_t outputCapacity, const std::uint8_t* input,
+                                                  std::int32_t inputLength) {
     Description d("CNV_HexStrFromBytes");
     d.arg("out", Quoted(output)).arg("cap", outputCapacity).arg("in", BytesShown(input, inputLength));
     d.arg("len", inputLength);

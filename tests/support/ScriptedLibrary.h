@@ -42,15 +42,27 @@ inline constexpr std::int32_t kUnscriptedResult = -999;
 struct ScriptedStep {
     Operation operation = Operation::CNV_HexStrFromBytes;
     std::int32_t result = 0;
-    std::string output; // written at the start of the output buffer
-    std::string input;  // written at the start of the input text
+    std::string output;       // written at the start of the output buffer
+    std::string input;        // written at the start of the input text
     std::exception_ptr error; // thrown instead of returning
 
-    ScriptedStep& returns(std::int32_t value) { result = value; return *this; }
-    ScriptedStep& writes(std::string bytes) { output = std::move(bytes); return *this; }
-    ScriptedStep& writesInput(std::string bytes) { input = std::move(bytes); return *this; }
+    ScriptedStep& returns(std::int32_t value) {
+        result = value;
+        return *this;
+    }
+    ScriptedStep& writes(std::string bytes) {
+        output = std::move(bytes);
+        return *this;
+    }
+    ScriptedStep& writesInput(std::string bytes) {
+        input = std::move(bytes);
+        return *this;
+    }
     template <typename Error>
-    ScriptedStep& throws(Error e) { error = std::make_exception_ptr(std::move(e)); return *this; }
+    ScriptedStep& throws(Error e) {
+        error = std::make_exception_ptr(std::move(e));
+        return *this;
+    }
 };
 
 // A step for `operation` that writes `output` at the start of the output
@@ -92,25 +104,22 @@ public:
     std::vector<std::string> descriptions() const;
     std::size_t stepsLeft() const { return script_.size(); }
 
-    std::int32_t CNV_HexStrFromBytes(char* output, std::int32_t outputCapacity,
-                                     const std::uint8_t* input, std::int32_t inputLength) override;
-    std::int32_t CNV_BytesFromHexStr(std::uint8_t* output, std::int32_t outputCapacity,
-                                     const char* inputHex) override;
-    std::int32_t PAD_BytesBlock(std::uint8_t* output, std::int32_t outputCapacity,
-                                const std::uint8_t* input, std::int32_t inputLength,
-                                std::int32_t blockLength, std::int32_t options) override;
-    std::int32_t PAD_UnpadBytes(std::uint8_t* output, std::int32_t outputCapacity,
-                                const std::uint8_t* input, std::int32_t inputLength,
-                                std::int32_t blockLength, std::int32_t options) override;
-    std::int32_t PAD_HexBlock(char* output, std::int32_t outputCapacity, const char* inputHex,
-                              std::int32_t blockLength, std::int32_t options) override;
-    std::int32_t PAD_UnpadHex(char* output, std::int32_t outputCapacity, const char* inputHex,
-                              std::int32_t blockLength, std::int32_t options) override;
+    std::int32_t CNV_HexStrFromBytes(char* output, std::int32_t outputCapacity, const std::uint8_t* input,
+                                     std::int32_t inputLength) override;
+    std::int32_t CNV_BytesFromHexStr(std::uint8_t* output, std::int32_t outputCapacity, const char* inputHex) override;
+    std::int32_t PAD_BytesBlock(std::uint8_t* output, std::int32_t outputCapacity, const std::uint8_t* input,
+                                std::int32_t inputLength, std::int32_t blockLength, std::int32_t options) override;
+    std::int32_t PAD_UnpadBytes(std::uint8_t* output, std::int32_t outputCapacity, const std::uint8_t* input,
+                                std::int32_t inputLength, std::int32_t blockLength, std::int32_t options) override;
+    std::int32_t PAD_HexBlock(char* output, std::int32_t outputCapacity, const char* inputHex, std::int32_t blockLength,
+                              std::int32_t options) override;
+    std::int32_t PAD_UnpadHex(char* output, std::int32_t outputCapacity, const char* inputHex, std::int32_t blockLength,
+                              std::int32_t options) override;
     std::int32_t TDEA_BytesMode(std::uint8_t* output, const std::uint8_t* input, std::int32_t length,
                                 const std::uint8_t* key, std::int32_t direction, const char* mode,
                                 const std::uint8_t* iv) override;
-    std::int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex,
-                              std::int32_t direction, const char* mode, const char* ivHex) override;
+    std::int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, std::int32_t direction,
+                              const char* mode, const char* ivHex) override;
 
 private:
     struct Buffer {

@@ -25,11 +25,12 @@ TEST(HexConversion, SizingThenFillingForEveryLength) {
         EXPECT_EQ(to_hex(data), text.contents());
         EXPECT_TRUE(text.guard_intact());
 
-        for (const std::string &hex : {to_hex(data), to_lower(to_hex(data))}) {
+        for (const std::string& hex : {to_hex(data), to_lower(to_hex(data))}) {
             std::uint8_t scratch = 0;
             ASSERT_EQ(static_cast<int32_t>(n), CNV_BytesFromHexStr(&scratch, 0, hex.c_str()));
             Guarded bytes(n, '\0');
-            ASSERT_EQ(static_cast<int32_t>(n), CNV_BytesFromHexStr(bytes.bytes(), static_cast<int32_t>(n), hex.c_str()));
+            ASSERT_EQ(static_cast<int32_t>(n),
+                      CNV_BytesFromHexStr(bytes.bytes(), static_cast<int32_t>(n), hex.c_str()));
             EXPECT_EQ(std::string(data.begin(), data.end()), bytes.contents());
             EXPECT_TRUE(bytes.guard_intact());
         }
@@ -73,8 +74,10 @@ TEST(HexConversion, EveryNonHexCharacterAtEveryPosition) {
                 Guarded text = blank_text(64);
                 EXPECT_EQ(TQV_E_BAD_HEX, PAD_HexBlock(text.text(), 64, bad.c_str(), 8, 0));
                 EXPECT_EQ(TQV_E_BAD_HEX, PAD_UnpadHex(text.text(), 64, bad.c_str(), 8, 0));
-                EXPECT_EQ(TQV_E_BAD_HEX, TDEA_HexMode(text.text(), bad.c_str(), good.c_str(), TQV_ENCRYPT, "ECB", nullptr));
-                EXPECT_EQ(TQV_E_BAD_KEY, TDEA_HexMode(text.text(), "0011223344556677", bad.c_str(), TQV_ENCRYPT, "ECB", nullptr));
+                EXPECT_EQ(TQV_E_BAD_HEX,
+                          TDEA_HexMode(text.text(), bad.c_str(), good.c_str(), TQV_ENCRYPT, "ECB", nullptr));
+                EXPECT_EQ(TQV_E_BAD_KEY,
+                          TDEA_HexMode(text.text(), "0011223344556677", bad.c_str(), TQV_ENCRYPT, "ECB", nullptr));
                 EXPECT_TRUE(text.untouched());
             }
         }

@@ -14,13 +14,14 @@ namespace tqvtest {
 namespace {
 
 // One-shot EVP encryption or decryption; padding on or off.
-Bytes evp_crypt(const EVP_CIPHER *cipher, const Bytes &key, const Bytes &iv, const Bytes &in, bool encrypt,
+Bytes evp_crypt(const EVP_CIPHER* cipher, const Bytes& key, const Bytes& iv, const Bytes& in, bool encrypt,
                 bool padding) {
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     Bytes out(in.size() + 16);
     int len = 0, fin = 0;
-    const bool ok = ctx && EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.empty() ? nullptr : iv.data(),
-                                             encrypt ? 1 : 0) == 1 &&
+    const bool ok = ctx &&
+                    EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.empty() ? nullptr : iv.data(),
+                                      encrypt ? 1 : 0) == 1 &&
                     EVP_CIPHER_CTX_set_padding(ctx.get(), padding ? 1 : 0) == 1 &&
                     EVP_CipherUpdate(ctx.get(), out.data(), &len, at(in), static_cast<int>(in.size())) == 1 &&
                     EVP_CipherFinal_ex(ctx.get(), out.data() + len, &fin) == 1;
@@ -29,9 +30,9 @@ Bytes evp_crypt(const EVP_CIPHER *cipher, const Bytes &key, const Bytes &iv, con
     return out;
 }
 
-Bytes random_bytes(std::mt19937_64 &rng, std::size_t n) {
+Bytes random_bytes(std::mt19937_64& rng, std::size_t n) {
     Bytes b(n);
-    for (auto &x : b) x = static_cast<std::uint8_t>(rng());
+    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
     return b;
 }
 
@@ -43,7 +44,7 @@ TEST(OpenSslDifferential, RandomMessagesBothModesAndDirections) {
         const Bytes key = random_bytes(rng, 24);
         const Bytes iv = cbc ? random_bytes(rng, 8) : Bytes{};
         const Bytes data = random_bytes(rng, 8 * (rng() % 38)); // 0..296 bytes
-        const char *mode = cbc ? "CBC" : "ECB";
+        const char* mode = cbc ? "CBC" : "ECB";
         SCOPED_TRACE(::testing::Message() << "trial " << trial << ", " << mode << (encrypt ? " encrypt " : " decrypt ")
                                           << data.size() << " bytes");
 
@@ -64,9 +65,9 @@ TEST(OpenSslDifferential, LongMessagesAcrossPieces) {
     for (std::size_t blocks : {63, 64, 65, 127, 128, 129, 200, 257}) {
         for (const bool cbc : {true, false}) {
             for (const bool encrypt : {true, false}) {
-                const char *mode = cbc ? "CBC" : "ECB";
-                SCOPED_TRACE(::testing::Message() << mode << (encrypt ? " encrypt " : " decrypt ") << blocks
-                                                  << " blocks");
+                const char* mode = cbc ? "CBC" : "ECB";
+                SCOPED_TRACE(::testing::Message()
+                             << mode << (encrypt ? " encrypt " : " decrypt ") << blocks << " blocks");
                 const Bytes key = random_bytes(rng, 24);
                 const Bytes iv = cbc ? random_bytes(rng, 8) : Bytes{};
                 const Bytes data = random_bytes(rng, 8 * blocks);
@@ -98,9 +99,8 @@ TEST(OpenSslDifferential, Pkcs7PaddingMatchesOpenSslPadding) {
         EXPECT_EQ(want, tdea_bytes_in_place(buf, key, true, "CBC", iv));
 
         Bytes back = tdea_bytes(want, key, false, "CBC", iv);
-        EXPECT_EQ(static_cast<int32_t>(n),
-                  PAD_UnpadBytes(back.data(), static_cast<int32_t>(back.size()), back.data(),
-                                 static_cast<int32_t>(back.size()), 8, 0));
+        EXPECT_EQ(static_cast<int32_t>(n), PAD_UnpadBytes(back.data(), static_cast<int32_t>(back.size()), back.data(),
+                                                          static_cast<int32_t>(back.size()), 8, 0));
         back.resize(n);
         EXPECT_EQ(data, back);
 
@@ -113,7 +113,8 @@ TEST(OpenSslDifferential, Pkcs7PaddingMatchesOpenSslPadding) {
         ASSERT_EQ(paddedDigits, PAD_HexBlock(paddedHex.data(), paddedDigits, hex.c_str(), 8, 0));
         EXPECT_EQ(to_hex(want), tdea_hex_in_place(paddedHex, to_hex(key), true, "CBC", to_hex(iv)));
         std::string plainHex = tdea_hex(to_hex(want), to_hex(key), false, "CBC", to_hex(iv));
-        const int32_t kept = PAD_UnpadHex(plainHex.data(), static_cast<int32_t>(plainHex.size()), plainHex.c_str(), 8, 0);
+        const int32_t kept =
+            PAD_UnpadHex(plainHex.data(), static_cast<int32_t>(plainHex.size()), plainHex.c_str(), 8, 0);
         ASSERT_EQ(static_cast<int32_t>(2 * n), kept);
         EXPECT_EQ(hex, plainHex.substr(0, 2 * n));
     }

@@ -19,7 +19,7 @@ struct PadCase {
     int32_t error; // invalid cases
 };
 
-std::string trim(const std::string &s) {
+std::string trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
@@ -33,8 +33,12 @@ std::vector<PadCase> read_pad_vec() {
     int lineNo = 0, entryLine = 0;
     const auto flush = [&] {
         if (fields.empty()) return;
-        PadCase c{"pad.vec line " + std::to_string(entryLine), valid, std::stoi(fields.at("BlockLength")),
-                  from_hex(fields.at("In")), {}, 0};
+        PadCase c{"pad.vec line " + std::to_string(entryLine),
+                  valid,
+                  std::stoi(fields.at("BlockLength")),
+                  from_hex(fields.at("In")),
+                  {},
+                  0};
         if (valid) {
             c.out = from_hex(fields.at("Out"));
         } else {
@@ -68,23 +72,23 @@ std::vector<PadCase> read_pad_vec() {
     return cases;
 }
 
-const std::vector<PadCase> &pad_cases() {
+const std::vector<PadCase>& pad_cases() {
     static const std::vector<PadCase> cases = read_pad_vec();
     return cases;
 }
 
-int32_t len(const Bytes &b) { return static_cast<int32_t>(b.size()); }
+int32_t len(const Bytes& b) { return static_cast<int32_t>(b.size()); }
 
 // Unpads bytes into a separate guarded buffer of the given capacity.
-int32_t unpad_bytes(const Bytes &padded, int32_t blockLength, Guarded &out, int32_t capacity) {
+int32_t unpad_bytes(const Bytes& padded, int32_t blockLength, Guarded& out, int32_t capacity) {
     return PAD_UnpadBytes(out.bytes(), capacity, at(padded), len(padded), blockLength, 0);
 }
 
 TEST(Padding, ValidCasesPadAndUnpadBytes) {
     // Guards against a reader that silently finds nothing.
-    ASSERT_TRUE(std::any_of(pad_cases().begin(), pad_cases().end(), [](auto &c) { return c.valid; }));
-    ASSERT_TRUE(std::any_of(pad_cases().begin(), pad_cases().end(), [](auto &c) { return !c.valid; }));
-    for (const auto &c : pad_cases()) {
+    ASSERT_TRUE(std::any_of(pad_cases().begin(), pad_cases().end(), [](auto& c) { return c.valid; }));
+    ASSERT_TRUE(std::any_of(pad_cases().begin(), pad_cases().end(), [](auto& c) { return !c.valid; }));
+    for (const auto& c : pad_cases()) {
         if (!c.valid) continue;
         SCOPED_TRACE(c.where);
         std::uint8_t scratch = 0;
@@ -113,11 +117,11 @@ TEST(Padding, ValidCasesPadAndUnpadBytes) {
 }
 
 TEST(Padding, ValidCasesPadAndUnpadHex) {
-    for (const auto &c : pad_cases()) {
+    for (const auto& c : pad_cases()) {
         if (!c.valid) continue;
         SCOPED_TRACE(c.where);
         const std::string inHex = to_hex(c.in), outHex = to_hex(c.out);
-        for (const std::string &given : {inHex, to_lower(inHex)}) {
+        for (const std::string& given : {inHex, to_lower(inHex)}) {
             char empty[1] = "";
             EXPECT_EQ(static_cast<int32_t>(outHex.size()), PAD_HexBlock(empty, 0, given.c_str(), c.blockLength, 0));
             Guarded out = blank_text(outHex.size());
@@ -126,7 +130,7 @@ TEST(Padding, ValidCasesPadAndUnpadHex) {
             EXPECT_EQ(outHex, out.contents());
             EXPECT_TRUE(out.guard_intact());
         }
-        for (const std::string &given : {outHex, to_lower(outHex)}) {
+        for (const std::string& given : {outHex, to_lower(outHex)}) {
             // As the callers do it: blanks as long as the input.
             Guarded out = blank_text(given.size());
             EXPECT_EQ(static_cast<int32_t>(inHex.size()),
@@ -136,15 +140,16 @@ TEST(Padding, ValidCasesPadAndUnpadHex) {
             EXPECT_TRUE(out.guard_intact());
 
             std::string inPlace = given;
-            EXPECT_EQ(static_cast<int32_t>(inHex.size()),
-                      PAD_UnpadHex(inPlace.data(), static_cast<int32_t>(inPlace.size()), inPlace.c_str(), c.blockLength, 0));
+            EXPECT_EQ(
+                static_cast<int32_t>(inHex.size()),
+                PAD_UnpadHex(inPlace.data(), static_cast<int32_t>(inPlace.size()), inPlace.c_str(), c.blockLength, 0));
             EXPECT_EQ(inHex, inPlace.substr(0, inHex.size()));
         }
     }
 }
 
 TEST(Padding, InvalidCasesAreRefusedWithoutOutput) {
-    for (const auto &c : pad_cases()) {
+    for (const auto& c : pad_cases()) {
         if (c.valid) continue;
         SCOPED_TRACE(c.where);
         Guarded out(c.in.size(), '\0');

@@ -24,7 +24,7 @@ Bytes from_hex(std::string_view hex) {
     return out;
 }
 
-std::string to_hex(const Bytes &bytes) {
+std::string to_hex(const Bytes& bytes) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string s;
     for (auto b : bytes) {
@@ -41,7 +41,7 @@ std::string to_lower(std::string s) {
 
 std::filesystem::path data_dir() { return TQV_TEST_DATA_DIR; }
 
-std::vector<TdesVector> read_rsp(const std::filesystem::path &file) {
+std::vector<TdesVector> read_rsp(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + file.string());
     std::vector<TdesVector> out;
@@ -56,7 +56,7 @@ std::vector<TdesVector> read_rsp(const std::filesystem::path &file) {
             const Bytes k = from_hex(fields["KEYs"]);
             for (int i = 0; i < 3; ++i) v.key.insert(v.key.end(), k.begin(), k.end());
         } else {
-            for (const char *name : {"KEY1", "KEY2", "KEY3"}) {
+            for (const char* name : {"KEY1", "KEY2", "KEY3"}) {
                 const Bytes k = from_hex(fields.at(name));
                 v.key.insert(v.key.end(), k.begin(), k.end());
             }

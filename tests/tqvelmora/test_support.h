@@ -15,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 // Hex of either case to bytes; throws on anything else.
 Bytes from_hex(std::string_view hex);
 // Upper-case hex.
-std::string to_hex(const Bytes &bytes);
+std::string to_hex(const Bytes& bytes);
 std::string to_lower(std::string s);
 
 // The folder of the project's test data.
@@ -33,7 +33,7 @@ struct TdesVector {
 
 // Reads every entry of a .rsp file (KEYs or KEY1..KEY3, IV, PLAINTEXT,
 // CIPHERTEXT; CRLF or LF); throws on a malformed entry.
-std::vector<TdesVector> read_rsp(const std::filesystem::path &file);
+std::vector<TdesVector> read_rsp(const std::filesystem::path& file);
 
 // A buffer of `size` usable bytes, pre-filled with `fill`, followed by a
 // guard of sentinel bytes; a terminated buffer has a zero before its guard,
@@ -44,8 +44,8 @@ public:
     static constexpr char kSentinel = '\x5a';
 
     explicit Guarded(std::size_t size, char fill = ' ', bool terminated = false);
-    char *text() { return buf_.data(); }
-    std::uint8_t *bytes() { return reinterpret_cast<std::uint8_t *>(buf_.data()); }
+    char* text() { return buf_.data(); }
+    std::uint8_t* bytes() { return reinterpret_cast<std::uint8_t*>(buf_.data()); }
     std::string contents() const { return std::string(buf_.data(), size_); }
     // True if nothing past the usable bytes (and, for a text, its zero) changed.
     bool guard_intact() const;

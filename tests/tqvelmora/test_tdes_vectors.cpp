@@ -12,25 +12,25 @@ namespace tqvtest {
 namespace {
 
 struct RspFile {
-    const char *path;
-    const char *mode;
+    const char* path;
+    const char* mode;
 };
 
-void PrintTo(const RspFile &file, std::ostream *os) { *os << file.path; }
+void PrintTo(const RspFile& file, std::ostream* os) { *os << file.path; }
 
 class CavpVectors : public ::testing::TestWithParam<RspFile> {};
 
 TEST_P(CavpVectors, EveryVectorInItsDirection) {
     const auto vectors = read_rsp(data_dir() / "tdes" / GetParam().path);
     // Guards against a reader that silently finds nothing.
-    ASSERT_TRUE(std::any_of(vectors.begin(), vectors.end(), [](auto &v) { return v.encrypt; }));
-    ASSERT_TRUE(std::any_of(vectors.begin(), vectors.end(), [](auto &v) { return !v.encrypt; }));
+    ASSERT_TRUE(std::any_of(vectors.begin(), vectors.end(), [](auto& v) { return v.encrypt; }));
+    ASSERT_TRUE(std::any_of(vectors.begin(), vectors.end(), [](auto& v) { return !v.encrypt; }));
 
-    const char *mode = GetParam().mode;
-    for (const auto &v : vectors) {
+    const char* mode = GetParam().mode;
+    for (const auto& v : vectors) {
         SCOPED_TRACE(v.where);
-        const Bytes &in = v.encrypt ? v.plaintext : v.ciphertext;
-        const Bytes &want = v.encrypt ? v.ciphertext : v.plaintext;
+        const Bytes& in = v.encrypt ? v.plaintext : v.ciphertext;
+        const Bytes& want = v.encrypt ? v.ciphertext : v.plaintext;
         EXPECT_EQ(want, tdea_bytes(in, v.key, v.encrypt, mode, v.iv));
         EXPECT_EQ(want, tdea_bytes_in_place(in, v.key, v.encrypt, mode, v.iv));
 
@@ -43,23 +43,22 @@ TEST_P(CavpVectors, EveryVectorInItsDirection) {
     }
 }
 
-std::string file_name(const ::testing::TestParamInfo<RspFile> &info) {
+std::string file_name(const ::testing::TestParamInfo<RspFile>& info) {
     std::string name = info.param.path;
     name = name.substr(name.find('/') + 1);
     return name.substr(0, name.find('.'));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tdes, CavpVectors,
-    ::testing::Values(RspFile{"ECB/TECBinvperm.rsp", "ECB"}, RspFile{"ECB/TECBpermop.rsp", "ECB"},
-                      RspFile{"ECB/TECBsubtab.rsp", "ECB"}, RspFile{"ECB/TECBvarkey.rsp", "ECB"},
-                      RspFile{"ECB/TECBvartext.rsp", "ECB"}, RspFile{"ECB/TECBMMT1.rsp", "ECB"},
-                      RspFile{"ECB/TECBMMT2.rsp", "ECB"}, RspFile{"ECB/TECBMMT3.rsp", "ECB"},
-                      RspFile{"CBC/TCBCinvperm.rsp", "CBC"}, RspFile{"CBC/TCBCpermop.rsp", "CBC"},
-                      RspFile{"CBC/TCBCsubtab.rsp", "CBC"}, RspFile{"CBC/TCBCvarkey.rsp", "CBC"},
-                      RspFile{"CBC/TCBCvartext.rsp", "CBC"}, RspFile{"CBC/TCBCMMT1.rsp", "CBC"},
-                      RspFile{"CBC/TCBCMMT2.rsp", "CBC"}, RspFile{"CBC/TCBCMMT3.rsp", "CBC"}),
-    file_name);
+INSTANTIATE_TEST_SUITE_P(Tdes, CavpVectors,
+                         ::testing::Values(RspFile{"ECB/TECBinvperm.rsp", "ECB"}, RspFile{"ECB/TECBpermop.rsp", "ECB"},
+                                           RspFile{"ECB/TECBsubtab.rsp", "ECB"}, RspFile{"ECB/TECBvarkey.rsp", "ECB"},
+                                           RspFile{"ECB/TECBvartext.rsp", "ECB"}, RspFile{"ECB/TECBMMT1.rsp", "ECB"},
+                                           RspFile{"ECB/TECBMMT2.rsp", "ECB"}, RspFile{"ECB/TECBMMT3.rsp", "ECB"},
+                                           RspFile{"CBC/TCBCinvperm.rsp", "CBC"}, RspFile{"CBC/TCBCpermop.rsp", "CBC"},
+                                           RspFile{"CBC/TCBCsubtab.rsp", "CBC"}, RspFile{"CBC/TCBCvarkey.rsp", "CBC"},
+                                           RspFile{"CBC/TCBCvartext.rsp", "CBC"}, RspFile{"CBC/TCBCMMT1.rsp", "CBC"},
+                                           RspFile{"CBC/TCBCMMT2.rsp", "CBC"}, RspFile{"CBC/TCBCMMT3.rsp", "CBC"}),
+                         file_name);
 
 // SP 800-67 Rev. 2's worked example: three distinct keys, three blocks, ECB.
 TEST(Sp80067Example, ThreeKeyEcb) {

@@ -54,22 +54,22 @@
 
 /* Results. 0 is success for the Triple-DES operations; the others return a
  * count of 0 or more on success. Every failure is one of these codes. */
-#define TQV_OK                     0
-#define TQV_E_NULL_POINTER        -1  /* a required pointer is null */
-#define TQV_E_BAD_LENGTH          -2  /* a length or capacity is negative or too large */
-#define TQV_E_BUFFER_TOO_SHORT    -3  /* the output capacity (or output text) is too small */
-#define TQV_E_BAD_HEX             -4  /* odd number of digits or a non-hex character */
-#define TQV_E_PARTIAL_BLOCK       -5  /* data length is not a whole number of blocks */
-#define TQV_E_BAD_BLOCK_LENGTH    -6  /* block length outside 1..255 */
-#define TQV_E_BAD_OPTION          -7  /* option flags other than 0 */
-#define TQV_E_BAD_PADDING         -8  /* the padding is not valid PKCS #7 (one code for every kind) */
-#define TQV_E_BAD_KEY             -9  /* key hex is not 48 hex digits */
-#define TQV_E_BAD_IV             -10  /* IV hex is not 16 hex digits */
-#define TQV_E_BAD_MODE           -11  /* mode is neither "CBC" nor "ECB" (any letter case) */
+#define TQV_OK                 0
+#define TQV_E_NULL_POINTER     -1  /* a required pointer is null */
+#define TQV_E_BAD_LENGTH       -2  /* a length or capacity is negative or too large */
+#define TQV_E_BUFFER_TOO_SHORT -3  /* the output capacity (or output text) is too small */
+#define TQV_E_BAD_HEX          -4  /* odd number of digits or a non-hex character */
+#define TQV_E_PARTIAL_BLOCK    -5  /* data length is not a whole number of blocks */
+#define TQV_E_BAD_BLOCK_LENGTH -6  /* block length outside 1..255 */
+#define TQV_E_BAD_OPTION       -7  /* option flags other than 0 */
+#define TQV_E_BAD_PADDING      -8  /* the padding is not valid PKCS #7 (one code for every kind) */
+#define TQV_E_BAD_KEY          -9  /* key hex is not 48 hex digits */
+#define TQV_E_BAD_IV           -10 /* IV hex is not 16 hex digits */
+#define TQV_E_BAD_MODE         -11 /* mode is neither "CBC" nor "ECB" (any letter case) */
 
 /* Directions for the Triple-DES operations: 0 decrypts, any other value
  * (conventionally -1, all bits set) encrypts. */
-#define TQV_DECRYPT  0
+#define TQV_DECRYPT 0
 #define TQV_ENCRYPT -1
 
 #ifdef __cplusplus
@@ -79,14 +79,12 @@ extern "C" {
 /* Writes the upper-case hex of input[0..inputLength) to output.
  * Sizing (capacity 0): returns 2 * inputLength. Filling: writes exactly
  * 2 * inputLength characters and returns that count. inputLength 0 gives 0. */
-TQV_API int32_t CNV_HexStrFromBytes(char *output, int32_t outputCapacity,
-                                    const uint8_t *input, int32_t inputLength);
+TQV_API int32_t CNV_HexStrFromBytes(char* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength);
 
 /* Decodes the hex text inputHex into output.
  * Sizing (capacity 0): checks the hex and returns its byte count. Filling:
  * writes that many bytes and returns the count. The empty text gives 0. */
-TQV_API int32_t CNV_BytesFromHexStr(uint8_t *output, int32_t outputCapacity,
-                                    const char *inputHex);
+TQV_API int32_t CNV_BytesFromHexStr(uint8_t* output, int32_t outputCapacity, const char* inputHex);
 
 /* PKCS #7 (RFC 5652, 6.3): appends 1..blockLength bytes, each holding the
  * count, so the result is a whole number of blocks (an empty input becomes
@@ -94,8 +92,7 @@ TQV_API int32_t CNV_BytesFromHexStr(uint8_t *output, int32_t outputCapacity,
  * Sizing (capacity 0): returns the padded length. Filling: writes the padded
  * data and returns its length. In place: output may be input, with a
  * capacity of at least the padded length. */
-TQV_API int32_t PAD_BytesBlock(uint8_t *output, int32_t outputCapacity,
-                               const uint8_t *input, int32_t inputLength,
+TQV_API int32_t PAD_BytesBlock(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
                                int32_t blockLength, int32_t options);
 
 /* Removes PKCS #7 padding. blockLength 1..255, options 0. inputLength must
@@ -106,16 +103,14 @@ TQV_API int32_t PAD_BytesBlock(uint8_t *output, int32_t outputCapacity,
  * data to output (capacity at least its length) and returns its length, 0 or
  * more. There is no sizing call: the unpadded data is never longer than the
  * input. In place: output may be input. */
-TQV_API int32_t PAD_UnpadBytes(uint8_t *output, int32_t outputCapacity,
-                               const uint8_t *input, int32_t inputLength,
+TQV_API int32_t PAD_UnpadBytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
                                int32_t blockLength, int32_t options);
 
 /* PAD_BytesBlock on hex texts: pads the bytes that inputHex encodes and
  * writes the result as (upper-case) hex. Sizing (capacity 0): checks the hex
  * and returns the padded length in characters. Filling: writes that many
  * characters and returns the count. Not in place. */
-TQV_API int32_t PAD_HexBlock(char *output, int32_t outputCapacity,
-                             const char *inputHex, int32_t blockLength,
+TQV_API int32_t PAD_HexBlock(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength,
                              int32_t options);
 
 /* PAD_UnpadBytes on hex texts: writes the (upper-case) hex of the unpadded
@@ -123,18 +118,15 @@ TQV_API int32_t PAD_HexBlock(char *output, int32_t outputCapacity,
  * length; the rest of output is left as it was) and returns its length in
  * characters, 0 or more. The hex is decoded and checked in constant time
  * too. In place: output may be inputHex. */
-TQV_API int32_t PAD_UnpadHex(char *output, int32_t outputCapacity,
-                             const char *inputHex, int32_t blockLength,
+TQV_API int32_t PAD_UnpadHex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength,
                              int32_t options);
 
 /* Triple-DES of length bytes (a multiple of 8, 0 allowed) from input to
  * output, in mode "CBC" or "ECB" (any letter case). key points to 24 bytes;
  * iv to 8 bytes (CBC only; ignored and may be null in ECB). Returns TQV_OK.
  * In place: output may be input. */
-TQV_API int32_t TDEA_BytesMode(uint8_t *output, const uint8_t *input,
-                               int32_t length, const uint8_t *key,
-                               int32_t direction, const char *mode,
-                               const uint8_t *iv);
+TQV_API int32_t TDEA_BytesMode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key,
+                               int32_t direction, const char* mode, const uint8_t* iv);
 
 /* TDEA_BytesMode on hex texts: keyHex is 48 hex digits (TQV_E_BAD_KEY
  * otherwise), ivHex 16 (TQV_E_BAD_IV otherwise; CBC only, ignored and may be
@@ -143,9 +135,8 @@ TQV_API int32_t TDEA_BytesMode(uint8_t *output, const uint8_t *input,
  * argument; only its first strlen(inputHex) characters are looked at);
  * exactly strlen(inputHex) upper-case digits are written. Returns TQV_OK.
  * In place: output may be inputHex. */
-TQV_API int32_t TDEA_HexMode(char *output, const char *inputHex,
-                             const char *keyHex, int32_t direction,
-                             const char *mode, const char *ivHex);
+TQV_API int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int32_t direction,
+                             const char* mode, const char* ivHex);
 
 #ifdef __cplusplus
 }

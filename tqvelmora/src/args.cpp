@@ -6,7 +6,7 @@
 
 namespace tqv::args {
 
-Mode parse_mode(const char *mode) {
+Mode parse_mode(const char* mode) {
     char folded[3];
     for (int i = 0; i < 3; ++i) {
         const char c = mode[i];
@@ -22,7 +22,7 @@ Mode parse_mode(const char *mode) {
 namespace {
 
 // Whether s[n] ends the text, marked as public.
-bool ends_at(const char *s, std::size_t n) {
+bool ends_at(const char* s, std::size_t n) {
     const unsigned char end = s[n] == '\0';
     tqv_declassify(&end, sizeof end);
     return end != 0;
@@ -30,7 +30,7 @@ bool ends_at(const char *s, std::size_t n) {
 
 } // namespace
 
-std::size_t text_length(const char *s) {
+std::size_t text_length(const char* s) {
 #ifdef TQVELMORA_CT_VALGRIND
     std::size_t n = 0;
     while (!ends_at(s, n)) ++n;
@@ -40,7 +40,7 @@ std::size_t text_length(const char *s) {
 #endif
 }
 
-std::size_t bounded_length(const char *s, std::size_t limit) {
+std::size_t bounded_length(const char* s, std::size_t limit) {
     std::size_t n = 0;
     while (n < limit && !ends_at(s, n)) ++n;
     return n;

@@ -9,9 +9,8 @@ namespace {
 // blocks are then written last to first, each XORed with the ciphertext
 // block before it, which is still intact even in place.
 template <int N>
-TQV_ALWAYS_INLINE void decrypt_group(std::uint8_t *out, const std::uint8_t *in,
-                                     const TdeaSchedule &schedule, std::uint32_t &prevHi,
-                                     std::uint32_t &prevLo) {
+TQV_ALWAYS_INLINE void decrypt_group(std::uint8_t* out, const std::uint8_t* in, const TdeaSchedule& schedule,
+                                     std::uint32_t& prevHi, std::uint32_t& prevLo) {
     std::uint32_t hi[N], lo[N];
     for (int i = 0; i < N; ++i) {
         hi[i] = load_be32(in + kBlockSize * i);
@@ -38,8 +37,8 @@ constexpr int kInterleave = 2;
 
 // Unlike encryption, every CBC plaintext block depends only on two
 // ciphertext blocks, so decryption runs kInterleave blocks side by side.
-void cbc_decrypt(std::uint8_t *out, const std::uint8_t *in, std::size_t blocks,
-                 const TdeaSchedule &schedule, std::uint8_t chain[8]) {
+void cbc_decrypt(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
+                 std::uint8_t chain[8]) {
     std::uint32_t prevHi = load_be32(chain), prevLo = load_be32(chain + 4);
     for (; blocks >= kInterleave; blocks -= kInterleave) {
         decrypt_group<kInterleave>(out, in, schedule, prevHi, prevLo);

@@ -16,7 +16,7 @@
 #  include <valgrind/memcheck.h>
 #  define tqv_declassify(p, n) ((void)VALGRIND_MAKE_MEM_DEFINED((p), (n)))
 #else
-inline void tqv_declassify(const void *, std::size_t) {}
+inline void tqv_declassify(const void*, std::size_t) {}
 #endif
 
 namespace tqv::ct {
@@ -31,14 +31,10 @@ inline std::uint32_t barrier(std::uint32_t x) {
 }
 
 // All ones if x != 0, else 0.
-inline std::uint32_t mask_nonzero(std::uint32_t x) {
-    return barrier(0u - ((x | (0u - x)) >> 31));
-}
+inline std::uint32_t mask_nonzero(std::uint32_t x) { return barrier(0u - ((x | (0u - x)) >> 31)); }
 
 // All ones if a < b, else 0; both below 2^31.
-inline std::uint32_t mask_lt(std::uint32_t a, std::uint32_t b) {
-    return barrier(0u - ((a - b) >> 31));
-}
+inline std::uint32_t mask_lt(std::uint32_t a, std::uint32_t b) { return barrier(0u - ((a - b) >> 31)); }
 
 } // namespace tqv::ct
 

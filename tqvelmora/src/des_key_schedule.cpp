@@ -18,7 +18,8 @@ std::uint32_t rotl28(std::uint32_t x, int n) { return ((x << n) | (x >> (28 - n)
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((always_inline))
 #endif
-inline void des_subkeys(std::uint32_t pass[32], const std::uint8_t key[8], bool reversed) {
+inline void
+des_subkeys(std::uint32_t pass[32], const std::uint8_t key[8], bool reversed) {
     std::uint64_t k = 0;
     for (int i = 0; i < 8; ++i) k = (k << 8) | key[i];
 
@@ -47,7 +48,7 @@ inline void des_subkeys(std::uint32_t pass[32], const std::uint8_t key[8], bool 
 
 } // namespace
 
-void tdea_key_schedule(TdeaSchedule &schedule, const std::uint8_t key[24], bool encrypt) {
+void tdea_key_schedule(TdeaSchedule& schedule, const std::uint8_t key[24], bool encrypt) {
     if (encrypt) {
         des_subkeys(schedule.k, key, false);
         des_subkeys(schedule.k + 32, key + 8, true);

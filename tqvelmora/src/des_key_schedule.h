@@ -15,7 +15,7 @@ struct TdeaSchedule {
 
 // Expands K1 || K2 || K3 (24 bytes, parity bits ignored). Encryption runs
 // E(K1), D(K2), E(K3); decryption D(K3), E(K2), D(K1).
-void tdea_key_schedule(TdeaSchedule &schedule, const std::uint8_t key[24], bool encrypt);
+void tdea_key_schedule(TdeaSchedule& schedule, const std::uint8_t key[24], bool encrypt);
 
 } // namespace tqv::des
 

@@ -8,6 +8,7 @@ namespace {
 
 using Table64 = std::array<std::uint8_t, 64>;
 
+// clang-format off
 constexpr Table64 kIp = {
     58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
     62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
@@ -69,12 +70,13 @@ constexpr std::uint8_t kS[8][64] = {
      1,  15, 13, 8, 10, 3,  7,  4,  12, 5,  6,  11, 0,  14, 9,  2,
      7,  11, 4,  1, 9,  12, 14, 2,  0,  6,  10, 13, 15, 3,  5,  8,
      2,  1,  14, 7, 4,  10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11}};
+// clang-format on
 
 // Every table above is a selection without repeats from its input, and each
 // S-box row is a permutation of 0..15: a slip in a transcribed entry fails
 // the build here.
 template <std::size_t N>
-constexpr bool picks_distinct(const std::array<std::uint8_t, N> &t, int inputBits) {
+constexpr bool picks_distinct(const std::array<std::uint8_t, N>& t, int inputBits) {
     std::array<bool, 65> seen{};
     for (auto v : t) {
         if (v < 1 || v > inputBits || seen[v]) return false;
@@ -87,7 +89,7 @@ static_assert(picks_distinct(kP, 32) && picks_distinct(kPc1, 64));
 static_assert(picks_distinct(kPc2, 56));
 
 constexpr bool sbox_rows_are_permutations() {
-    for (const auto &box : kS)
+    for (const auto& box : kS)
         for (int row = 0; row < 4; ++row) {
             unsigned seen = 0;
             for (int col = 0; col < 16; ++col) seen |= 1u << box[row * 16 + col];
@@ -98,7 +100,7 @@ constexpr bool sbox_rows_are_permutations() {
 static_assert(sbox_rows_are_permutations());
 
 // The 64-bit block as the standard numbers it: bit 1 is the most significant.
-constexpr std::uint64_t permute64(std::uint64_t x, const Table64 &t) {
+constexpr std::uint64_t permute64(std::uint64_t x, const Table64& t) {
     std::uint64_t out = 0;
     for (int i = 0; i < 64; ++i) out |= ((x >> (64 - t[i])) & 1u) << (63 - i);
     return out;
@@ -128,9 +130,7 @@ constexpr std::uint32_t rotr32(std::uint32_t x, int n) {
 
 // Where E-bit e (0-based) lands in its frame word: R's bit b (1 = most
 // significant) is word bit 32 - b, then the frame rotates it right.
-constexpr int frame_bit(int e) {
-    return ((32 - kE[e] - frame_rotation(e / 6)) % 32 + 32) % 32;
-}
+constexpr int frame_bit(int e) { return ((32 - kE[e] - frame_rotation(e / 6)) % 32 + 32) % 32; }
 
 // The byte of its frame word that holds a box's six inputs.
 constexpr int frame_byte(int box) { return frame_bit(6 * box) / 8; }
@@ -158,7 +158,7 @@ constexpr std::uint32_t permute_p(std::uint32_t x) {
 constexpr SpTables make_sp_tables() {
     SpTables t{};
     for (int box = 0; box < 8; ++box) {
-        auto &table = t[(box % 2) * 4 + frame_byte(box)];
+        auto& table = t[(box % 2) * 4 + frame_byte(box)];
         for (int b = 0; b < 256; ++b) {
             const int six = b >> 2; // the two low bits belong to no input of this box
             const int row = ((six >> 4) & 2) | (six & 1);

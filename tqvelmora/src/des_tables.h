@@ -25,9 +25,7 @@ inline constexpr int kTFrameShift = 4;
 
 // Rotation (right) of R in the frame word that feeds S-box `box` (0-based):
 // even boxes read u, odd boxes t.
-constexpr int frame_rotation(int box) {
-    return (box % 2 == 0) ? kStateRotation : kStateRotation + kTFrameShift;
-}
+constexpr int frame_rotation(int box) { return (box % 2 == 0) ? kStateRotation : kStateRotation + kTFrameShift; }
 
 // Eight 256-entry tables (8 KiB in all): table 4*w + b is indexed by byte b
 // (0 = least significant) of frame word w (0 = u, 1 = t).
@@ -48,14 +46,11 @@ extern const Pc2Tables pc2_tables;
 // tables so that the key schedule's loop over it unrolls into constant
 // shifts.
 inline constexpr std::array<std::uint8_t, 56> kPc1 = {
-    57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18,
-    10, 2,  59, 51, 43, 35, 27, 19, 11, 3,  60, 52, 44, 36,
-    63, 55, 47, 39, 31, 23, 15, 7,  62, 54, 46, 38, 30, 22,
-    14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
+    57, 49, 41, 33, 25, 17, 9,  1, 58, 50, 42, 34, 26, 18, 10, 2, 59, 51, 43, 35, 27, 19, 11, 3, 60, 52, 44, 36,
+    63, 55, 47, 39, 31, 23, 15, 7, 62, 54, 46, 38, 30, 22, 14, 6, 61, 53, 45, 37, 29, 21, 13, 5, 28, 20, 12, 4};
 
 // Left rotations of C and D before each round.
-inline constexpr std::array<std::uint8_t, kRounds> kShifts = {
-    1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
+inline constexpr std::array<std::uint8_t, kRounds> kShifts = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 
 } // namespace tqv::des
 

@@ -9,7 +9,7 @@ namespace {
 constexpr int kInterleave = 2;
 
 template <int N>
-TQV_ALWAYS_INLINE void crypt_group(std::uint8_t *out, const std::uint8_t *in, const TdeaSchedule &schedule) {
+TQV_ALWAYS_INLINE void crypt_group(std::uint8_t* out, const std::uint8_t* in, const TdeaSchedule& schedule) {
     std::uint32_t hi[N], lo[N];
     for (int i = 0; i < N; ++i) {
         hi[i] = load_be32(in + kBlockSize * i);
@@ -25,8 +25,7 @@ TQV_ALWAYS_INLINE void crypt_group(std::uint8_t *out, const std::uint8_t *in, co
 } // namespace
 
 // ECB blocks are independent in both directions, so they interleave.
-void ecb_crypt(std::uint8_t *out, const std::uint8_t *in, std::size_t blocks,
-               const TdeaSchedule &schedule) {
+void ecb_crypt(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule) {
     for (; blocks >= kInterleave; blocks -= kInterleave) {
         crypt_group<kInterleave>(out, in, schedule);
         in += kBlockSize * kInterleave;

@@ -16,7 +16,7 @@ constexpr u64 kHigh = rep(0x80);
 
 // Little-endian loads and stores keep character 0 in the lowest lane on any
 // host; compilers turn them into single moves.
-u64 load_le64(const void *p) {
+u64 load_le64(const void* p) {
     unsigned char b[8];
     std::memcpy(b, p, 8);
     u64 v = 0;
@@ -24,7 +24,7 @@ u64 load_le64(const void *p) {
     return v;
 }
 
-void store_le64(void *p, u64 v) {
+void store_le64(void* p, u64 v) {
     unsigned char b[8];
     for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
     std::memcpy(p, b, 8);
@@ -32,13 +32,11 @@ void store_le64(void *p, u64 v) {
 
 // Per lane, 0x80 where lo <= c <= hi, else 0; c below 0x80 in every lane, so
 // no carry or borrow crosses lanes.
-u64 in_range(u64 c, unsigned lo, unsigned hi) {
-    return ((c + rep(0x80 - lo)) & (rep(0x80 + hi) - c)) & kHigh;
-}
+u64 in_range(u64 c, unsigned lo, unsigned hi) { return ((c + rep(0x80 - lo)) & (rep(0x80 + hi) - c)) & kHigh; }
 
 // Eight characters: their nibble values in the lanes, and in `bad` 0x80 for
 // each lane that is no hex digit.
-u64 nibbles(u64 x, u64 &bad) {
+u64 nibbles(u64 x, u64& bad) {
     const u64 ascii = x & ~kHigh;
     const u64 digit = in_range(ascii, '0', '9');
     const u64 letter = in_range(ascii | rep(0x20), 'a', 'f');
@@ -66,20 +64,18 @@ u64 spread(std::uint32_t x) {
     return n + rep('0') + (((n + rep(0x76)) >> 7) & rep(1)) * 7;
 }
 
-std::uint32_t load_le32(const std::uint8_t *p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
+std::uint32_t load_le32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
 }
 
-void store_le32(std::uint8_t *p, std::uint32_t v) {
+void store_le32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::uint32_t none_bad(u64 bad) {
-    return 1u & ~ct::mask_nonzero(static_cast<std::uint32_t>(bad | (bad >> 32)));
-}
+std::uint32_t none_bad(u64 bad) { return 1u & ~ct::mask_nonzero(static_cast<std::uint32_t>(bad | (bad >> 32))); }
 
-template <bool kWrite> std::uint32_t decode_impl(std::uint8_t *out, const char *in, std::size_t n) {
+template <bool kWrite>
+std::uint32_t decode_impl(std::uint8_t* out, const char* in, std::size_t n) {
     u64 bad = 0;
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -102,7 +98,7 @@ template <bool kWrite> std::uint32_t decode_impl(std::uint8_t *out, const char *
 
 } // namespace
 
-void encode(char *out, const std::uint8_t *in, std::size_t n) {
+void encode(char* out, const std::uint8_t* in, std::size_t n) {
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) store_le64(out + 2 * i, spread(load_le32(in + i)));
     if (i < n) {
@@ -116,11 +112,11 @@ void encode(char *out, const std::uint8_t *in, std::size_t n) {
     }
 }
 
-std::uint32_t decode(std::uint8_t *out, const char *in, std::size_t n) { return decode_impl<true>(out, in, n); }
+std::uint32_t decode(std::uint8_t* out, const char* in, std::size_t n) { return decode_impl<true>(out, in, n); }
 
-std::uint32_t validate(const char *in, std::size_t n) { return decode_impl<false>(nullptr, in, n); }
+std::uint32_t validate(const char* in, std::size_t n) { return decode_impl<false>(nullptr, in, n); }
 
-void copy_upper(char *out, const char *in, std::size_t nChars) {
+void copy_upper(char* out, const char* in, std::size_t nChars) {
     // For hex digits only the letters 'a'..'f' lie at 'a' or above; clearing
     // their 0x20 bit makes them upper case.
     std::size_t i = 0;

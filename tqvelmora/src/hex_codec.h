@@ -10,19 +10,19 @@
 namespace tqv::hex {
 
 // Writes the 2 * n upper-case hex digits of in[0..n) to out.
-void encode(char *out, const std::uint8_t *in, std::size_t n);
+void encode(char* out, const std::uint8_t* in, std::size_t n);
 
 // Decodes 2 * n hex digits of either case into out[0..n). The digits are
 // all read, whatever they hold; returns 1 if every one was a hex digit,
 // else 0. Output written before a bad digit is not meaningful.
-std::uint32_t decode(std::uint8_t *out, const char *in, std::size_t n);
+std::uint32_t decode(std::uint8_t* out, const char* in, std::size_t n);
 
 // As decode, without output: 1 if in[0..2n) are all hex digits, else 0.
-std::uint32_t validate(const char *in, std::size_t n);
+std::uint32_t validate(const char* in, std::size_t n);
 
 // Copies nChars hex digits, already validated, as upper case. In place
 // (out == in) allowed.
-void copy_upper(char *out, const char *in, std::size_t nChars);
+void copy_upper(char* out, const char* in, std::size_t nChars);
 
 } // namespace tqv::hex
 

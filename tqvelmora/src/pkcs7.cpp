@@ -4,7 +4,7 @@
 
 namespace tqv::pkcs7 {
 
-Check check_last_block(const std::uint8_t *lastBlock, std::uint32_t blockLength) {
+Check check_last_block(const std::uint8_t* lastBlock, std::uint32_t blockLength) {
     const std::uint32_t p = lastBlock[blockLength - 1];
     // bad collects a non-zero value for every failed condition.
     std::uint32_t bad = ct::mask_lt(p, 1) | ct::mask_lt(blockLength, p);

@@ -36,11 +36,11 @@ namespace tqv::des {
 // rotation later, are still in flight. Interleaved blocks are bound by
 // throughput instead and leave the order to the compiler.
 template <bool kTree>
-TQV_ALWAYS_INLINE void des_round(std::uint32_t &a, std::uint32_t b, const std::uint32_t *k) {
+TQV_ALWAYS_INLINE void des_round(std::uint32_t& a, std::uint32_t b, const std::uint32_t* k) {
     const std::uint32_t u = b ^ k[0];
     const std::uint32_t t = std::rotr(b, kTFrameShift) ^ k[1];
     const std::uint32_t uh = u >> 16, th = t >> 16;
-    const auto &sp = sp_tables;
+    const auto& sp = sp_tables;
     std::uint32_t u01 = sp[0][u & 0xff] ^ sp[1][(u >> 8) & 0xff];
     std::uint32_t u23 = sp[2][uh & 0xff] ^ sp[3][uh >> 8];
     std::uint32_t t01 = sp[4][t & 0xff] ^ sp[5][(t >> 8) & 0xff];
@@ -63,7 +63,7 @@ TQV_ALWAYS_INLINE void des_round(std::uint32_t &a, std::uint32_t b, const std::u
 // Sixteen rounds on N blocks, a the half that the first round changes. Left
 // unswapped: the caller's next pass or the output swaps the halves.
 template <int N>
-TQV_ALWAYS_INLINE void des_pass(std::uint32_t (&a)[N], std::uint32_t (&b)[N], const std::uint32_t *k) {
+TQV_ALWAYS_INLINE void des_pass(std::uint32_t (&a)[N], std::uint32_t (&b)[N], const std::uint32_t* k) {
 #pragma GCC unroll 8
     for (int round = 0; round < kRounds; round += 2, k += 4) {
 #pragma GCC unroll 4
@@ -76,8 +76,7 @@ TQV_ALWAYS_INLINE void des_pass(std::uint32_t (&a)[N], std::uint32_t (&b)[N], co
 // Encrypts or decrypts (as the schedule says) N blocks given as big-endian
 // halves: hi = first four bytes, lo = last four.
 template <int N>
-TQV_ALWAYS_INLINE void tdea_blocks(std::uint32_t (&hi)[N], std::uint32_t (&lo)[N],
-                                   const TdeaSchedule &schedule) {
+TQV_ALWAYS_INLINE void tdea_blocks(std::uint32_t (&hi)[N], std::uint32_t (&lo)[N], const TdeaSchedule& schedule) {
     for (int i = 0; i < N; ++i) {
         initial_permutation(hi[i], lo[i]);
         hi[i] = std::rotr(hi[i], kStateRotation);
@@ -96,11 +95,11 @@ TQV_ALWAYS_INLINE void tdea_blocks(std::uint32_t (&hi)[N], std::uint32_t (&lo)[N
     }
 }
 
-TQV_ALWAYS_INLINE std::uint32_t load_be32(const std::uint8_t *p) {
+TQV_ALWAYS_INLINE std::uint32_t load_be32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-TQV_ALWAYS_INLINE void store_be32(std::uint8_t *p, std::uint32_t v) {
+TQV_ALWAYS_INLINE void store_be32(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v >> 24);
     p[1] = static_cast<std::uint8_t>(v >> 16);
     p[2] = static_cast<std::uint8_t>(v >> 8);

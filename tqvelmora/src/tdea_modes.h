@@ -14,16 +14,15 @@ inline constexpr std::size_t kBlockSize = 8;
 
 // CBC with the encryption schedule. chain holds the IV on entry and the last
 // ciphertext block on return, so a long message may go in pieces.
-void cbc_encrypt(std::uint8_t *out, const std::uint8_t *in, std::size_t blocks,
-                 const TdeaSchedule &schedule, std::uint8_t chain[8]);
+void cbc_encrypt(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
+                 std::uint8_t chain[8]);
 
 // CBC with the decryption schedule; chain as for cbc_encrypt.
-void cbc_decrypt(std::uint8_t *out, const std::uint8_t *in, std::size_t blocks,
-                 const TdeaSchedule &schedule, std::uint8_t chain[8]);
+void cbc_decrypt(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
+                 std::uint8_t chain[8]);
 
 // ECB in the schedule's direction.
-void ecb_crypt(std::uint8_t *out, const std::uint8_t *in, std::size_t blocks,
-               const TdeaSchedule &schedule);
+void ecb_crypt(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule);
 
 } // namespace tqv::des
 

@@ -26,7 +26,7 @@ int32_t as_result(std::size_t n) { return static_cast<int32_t>(n); }
 
 // Decodes a key or IV text of exactly 2 * n digits, in constant time
 // except for the final verdict.
-bool decode_secret_hex(std::uint8_t *out, const char *text, std::size_t n) {
+bool decode_secret_hex(std::uint8_t* out, const char* text, std::size_t n) {
     if (tqv::args::bounded_length(text, 2 * n + 1) != 2 * n) return false;
     std::uint32_t valid = tqv::hex::decode(out, text, n);
     tqv_declassify(&valid, sizeof valid);
@@ -37,7 +37,7 @@ bool decode_secret_hex(std::uint8_t *out, const char *text, std::size_t n) {
 // `bytes`: TQV_OK, TQV_E_BAD_HEX (an odd number of digits or a character
 // that is not a hex digit) or TQV_E_BAD_LENGTH (more than maxBytes bytes).
 // The digits may be secret; only the verdict steers a branch.
-int32_t measure_hex_input(const char *text, std::size_t maxBytes, std::size_t &bytes) {
+int32_t measure_hex_input(const char* text, std::size_t maxBytes, std::size_t& bytes) {
     const std::size_t digits = tqv::args::text_length(text);
     if (digits % 2 != 0) return TQV_E_BAD_HEX;
     if (digits / 2 > maxBytes) return TQV_E_BAD_LENGTH;
@@ -49,8 +49,8 @@ int32_t measure_hex_input(const char *text, std::size_t maxBytes, std::size_t &b
 }
 
 // Runs the mode over whole blocks with a ready schedule and chaining value.
-void run_mode(std::uint8_t *out, const std::uint8_t *in, std::size_t blocks, Mode mode, bool encrypt,
-              const tqv::des::TdeaSchedule &schedule, std::uint8_t chain[8]) {
+void run_mode(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, Mode mode, bool encrypt,
+              const tqv::des::TdeaSchedule& schedule, std::uint8_t chain[8]) {
     if (mode == Mode::ecb)
         tqv::des::ecb_crypt(out, in, blocks, schedule);
     else if (encrypt)
@@ -61,7 +61,7 @@ void run_mode(std::uint8_t *out, const std::uint8_t *in, std::size_t blocks, Mod
 
 } // namespace
 
-int32_t CNV_HexStrFromBytes(char *output, int32_t outputCapacity, const uint8_t *input, int32_t inputLength) {
+int32_t CNV_HexStrFromBytes(char* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength) {
     if (input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0 || inputLength > INT32_MAX / 2) return TQV_E_BAD_LENGTH;
     const int32_t needed = 2 * inputLength;
@@ -72,7 +72,7 @@ int32_t CNV_HexStrFromBytes(char *output, int32_t outputCapacity, const uint8_t 
     return needed;
 }
 
-int32_t CNV_BytesFromHexStr(uint8_t *output, int32_t outputCapacity, const char *inputHex) {
+int32_t CNV_BytesFromHexStr(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
     if (inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     std::size_t n = 0;
@@ -84,7 +84,7 @@ int32_t CNV_BytesFromHexStr(uint8_t *output, int32_t outputCapacity, const char 
     return as_result(n);
 }
 
-int32_t PAD_BytesBlock(uint8_t *output, int32_t outputCapacity, const uint8_t *input, int32_t inputLength,
+int32_t PAD_BytesBlock(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
                        int32_t blockLength, int32_t options) {
     if (input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0) return TQV_E_BAD_LENGTH;
@@ -101,7 +101,7 @@ int32_t PAD_BytesBlock(uint8_t *output, int32_t outputCapacity, const uint8_t *i
     return as_result(n + pad);
 }
 
-int32_t PAD_UnpadBytes(uint8_t *output, int32_t outputCapacity, const uint8_t *input, int32_t inputLength,
+int32_t PAD_UnpadBytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
                        int32_t blockLength, int32_t options) {
     if (output == nullptr || input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0) return TQV_E_BAD_LENGTH;
@@ -119,8 +119,7 @@ int32_t PAD_UnpadBytes(uint8_t *output, int32_t outputCapacity, const uint8_t *i
     return kept;
 }
 
-int32_t PAD_HexBlock(char *output, int32_t outputCapacity, const char *inputHex, int32_t blockLength,
-                     int32_t options) {
+int32_t PAD_HexBlock(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
     if (inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -141,8 +140,7 @@ int32_t PAD_HexBlock(char *output, int32_t outputCapacity, const char *inputHex,
     return as_result(needed);
 }
 
-int32_t PAD_UnpadHex(char *output, int32_t outputCapacity, const char *inputHex, int32_t blockLength,
-                     int32_t options) {
+int32_t PAD_UnpadHex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
     if (output == nullptr || inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -165,8 +163,8 @@ int32_t PAD_UnpadHex(char *output, int32_t outputCapacity, const char *inputHex,
     return as_result(keptDigits);
 }
 
-int32_t TDEA_BytesMode(uint8_t *output, const uint8_t *input, int32_t length, const uint8_t *key,
-                       int32_t direction, const char *mode, const uint8_t *iv) {
+int32_t TDEA_BytesMode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key, int32_t direction,
+                       const char* mode, const uint8_t* iv) {
     if (output == nullptr || input == nullptr || key == nullptr || mode == nullptr) return TQV_E_NULL_POINTER;
     const Mode m = tqv::args::parse_mode(mode);
     if (m == Mode::unknown) return TQV_E_BAD_MODE;
@@ -185,10 +183,9 @@ int32_t TDEA_BytesMode(uint8_t *output, const uint8_t *input, int32_t length, co
     return TQV_OK;
 }
 
-int32_t TDEA_HexMode(char *output, const char *inputHex, const char *keyHex, int32_t direction, const char *mode,
-                     const char *ivHex) {
-    if (output == nullptr || inputHex == nullptr || keyHex == nullptr || mode == nullptr)
-        return TQV_E_NULL_POINTER;
+int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int32_t direction, const char* mode,
+                     const char* ivHex) {
+    if (output == nullptr || inputHex == nullptr || keyHex == nullptr || mode == nullptr) return TQV_E_NULL_POINTER;
     const Mode m = tqv::args::parse_mode(mode);
     if (m == Mode::unknown) return TQV_E_BAD_MODE;
     if (m == Mode::cbc && ivHex == nullptr) return TQV_E_NULL_POINTER;

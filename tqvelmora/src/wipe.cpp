@@ -4,14 +4,14 @@
 
 namespace tqv {
 
-void secure_wipe(void *p, std::size_t n) {
+void secure_wipe(void* p, std::size_t n) {
 #if defined(__GNUC__) || defined(__clang__)
     // The asm takes the pointer and may read any memory, so the zeros must
     // be in place before it: the optimiser cannot drop the memset.
     std::memset(p, 0, n);
     __asm__ __volatile__("" : : "r"(p) : "memory");
 #else
-    volatile unsigned char *bytes = static_cast<volatile unsigned char *>(p);
+    volatile unsigned char* bytes = static_cast<volatile unsigned char*>(p);
     for (std::size_t i = 0; i < n; ++i) bytes[i] = 0;
 #endif
 }

@@ -7,10 +7,13 @@
 namespace tqv {
 
 // Sets n bytes at p to zero even if p is never read again.
-void secure_wipe(void *p, std::size_t n);
+void secure_wipe(void* p, std::size_t n);
 
 // Wipes an object (a key schedule, a block buffer) in full.
-template <typename T> void secure_wipe(T &object) { secure_wipe(&object, sizeof object); }
+template <typename T>
+void secure_wipe(T& object) {
+    secure_wipe(&object, sizeof object);
+}
 
 } // namespace tqv
 
