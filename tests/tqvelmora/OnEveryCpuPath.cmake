@@ -1,0 +1,15 @@
+# tqv_discover_tests_on_every_path(target): registers the GoogleTest tests of
+# `target`, whose main is cpu_path_main.cpp, once per instruction-set path of
+# the library, each named "<path>/<test>". A run on a path that this CPU
+# cannot run exits with 77, which ctest reports as skipped.
+include(GoogleTest)
+set(TQV_CPU_PATHS portable avx2 avx512 avx512-vbmi)
+
+function(tqv_discover_tests_on_every_path target)
+    foreach(path IN LISTS TQV_CPU_PATHS)
+        gtest_discover_tests(${target}
+            TEST_PREFIX "${path}/"
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "TQV_TEST_CPU_PATH=${path}" SKIP_RETURN_CODE 77 LABELS "cpu-${path}")
+    endforeach()
+endfunction()

@@ -1,0 +1,58 @@
+# The library's sources and how each is compiled, for every build of them:
+# the shared library and its static copy (tqvelmora/CMakeLists.txt) and the
+# constant-time check's own build (tests/ct). Include it where needed.
+set(TQVELMORA_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/src)
+set(TQVELMORA_SOURCES
+    args.cpp
+    cbc_decrypt.cpp
+    cbc_encrypt.cpp
+    cpu_paths.cpp
+    des_key_schedule.cpp
+    des_tables.cpp
+    ecb.cpp
+    hex_codec.cpp
+    pkcs7.cpp
+    tqvelmora_api.cpp
+    wipe.cpp)
+
+# Instruction-set paths beyond the portable one exist on x86-64 only. A source
+# named *_<path>.cpp is compiled for its path alone (see src/cpu_paths.h).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(TQVELMORA_X86_PATHS ON)
+endif()
+set(TQVELMORA_FLAGS_avx2 -mavx2 -mbmi -mbmi2 -mpopcnt -mlzcnt)
+set(TQVELMORA_FLAGS_avx512 ${TQVELMORA_FLAGS_avx2} -mavx512f -mavx512bw -mavx512dq -mavx512vl)
+set(TQVELMORA_FLAGS_avx512_vbmi ${TQVELMORA_FLAGS_avx512} -mavx512vbmi -mavx512vbmi2 -mgfni)
+
+# tqvelmora_objects(target): an object library of the library's sources, each
+# compiled as the shared library needs it. The shared library and the static
+# copy that the tests link are made from one such set; the constant-time
+# check builds a second one with its own definitions.
+function(tqvelmora_objects target)
+    set(sources)
+    foreach(source IN LISTS TQVELMORA_SOURCES)
+        set(file ${TQVELMORA_SOURCE_DIR}/${source})
+        if(source MATCHES "_(avx2|avx512|avx512_vbmi)\\.cpp$")
+            if(NOT TQVELMORA_X86_PATHS)
+                continue()
+            endif()
+            set_source_files_properties(${file} TARGET_DIRECTORY ${target}
+                PROPERTIES COMPILE_OPTIONS "${TQVELMORA_FLAGS_${CMAKE_MATCH_1}}")
+        endif()
+        list(APPEND sources ${file})
+    endforeach()
+    target_sources(${target} PRIVATE ${sources})
+    target_link_libraries(${target} PUBLIC tqVelmora_headers)
+    target_include_directories(${target} PUBLIC ${TQVELMORA_SOURCE_DIR})
+    target_compile_definitions(${target} PRIVATE TQVELMORA_BUILDING
+                               $<$<BOOL:${TQVELMORA_X86_PATHS}>:TQVELMORA_X86_PATHS>)
+    set_target_properties(${target} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+        POSITION_INDEPENDENT_CODE ON)
+    kestrune_warnings(${target})
+    if(NOT MSVC)
+        # The library needs neither exceptions nor RTTI, and so no C++ runtime.
+        target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+    endif()
+endfunction()
