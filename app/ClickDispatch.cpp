@@ -2,10 +2,7 @@
 
 #include "AppInfo.h"
 #include "LibraryUnavailable.h"
-
-#include <QCoreApplication>
-#include <QString>
-#include <QThread>
+#include "Utf8Text.h"
 
 #include <cstdlib>
 #include <exception>
@@ -15,20 +12,12 @@ namespace kestrune {
 
 namespace {
 
-Text FromUtf8(const char* message) { return QString::fromUtf8(message).toStdU16String(); }
+Text FromUtf8(const char* message) { return TextFromUtf8(message); }
 
 // "An unexpected error ended <the application's name>".
 Text UnexpectedError() { return u"An unexpected error ended " + FromUtf8(appinfo::kName); }
 
 } // namespace
-
-void TerminateApplication(int status) {
-    if (QCoreApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > 0) {
-        QCoreApplication::exit(status);
-    } else {
-        std::exit(status);
-    }
-}
 
 ClickDispatch::ClickDispatch(MessageBoxes& boxes, Terminate terminate)
     : boxes_(boxes), terminate_(std::move(terminate)) {}
