@@ -5,11 +5,12 @@
 //
 //   {"hwnd": "0x1234", "pid": 32, "class": "#32770", "title": "Kestrune",
 //    "visible": true, "enabled": true, "owner": "0x5678", "client": [312, 213],
-//    "dpi": 96, "text": "...", "icon": true, "focus": "OK",
+//    "origin": [10, 30], "dpi": 96, "text": "...", "icon": true, "focus": "OK",
 //    "children": [{"class": "Button", "id": 1, "caption": "OK",
 //                  "rect": [x, y, w, h], "default": true, "visible": true}]}
 //
-// "text" is a message box's text (its static control 0xFFFF), "icon"
+// "origin" is the client area's top-left corner on the screen, "rect" a
+// child's place in the client area. "text" is a message box's text (its static control 0xFFFF), "icon"
 // whether it shows an icon, "focus" the caption of the control that has the
 // keyboard focus in the window's thread, if it is one of the window's own.
 // Only ASCII is written (other characters as \uXXXX), so no console code
@@ -102,6 +103,9 @@ void Report(HWND window) {
 
     RECT client{};
     GetClientRect(window, &client);
+    // Wine's screen coordinates are those of the X root window.
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
     std::vector<HWND> children;
     EnumChildWindows(window, CollectChildren, reinterpret_cast<LPARAM>(&children));
 
@@ -136,12 +140,14 @@ void Report(HWND window) {
     }
 
     std::printf("{\"hwnd\": %s, \"pid\": %lu, \"class\": %s, \"title\": %s, \"visible\": %s, \"enabled\": %s, "
-                "\"owner\": %s, \"client\": [%ld, %ld], \"dpi\": %u, \"text\": %s, \"icon\": %s, \"focus\": %s, "
+                "\"owner\": %s, \"client\": [%ld, %ld], \"origin\": [%ld, %ld], \"dpi\": %u, \"text\": %s, \"icon\": "
+                "%s, \"focus\": %s, "
                 "\"children\": [%s]}\n",
                 Handle(window).c_str(), pid, Json(ClassOf(window)).c_str(), Json(TextOf(window)).c_str(),
                 IsWindowVisible(window) ? "true" : "false", IsWindowEnabled(window) ? "true" : "false",
-                Handle(GetWindow(window, GW_OWNER)).c_str(), client.right, client.bottom, GetDpiForWindow(window),
-                Json(text).c_str(), icon ? "true" : "false", Json(focus).c_str(), childList.c_str());
+                Handle(GetWindow(window, GW_OWNER)).c_str(), client.right, client.bottom, origin.x, origin.y,
+                GetDpiForWindow(window), Json(text).c_str(), icon ? "true" : "false", Json(focus).c_str(),
+                childList.c_str());
 }
 
 } // namespace
