@@ -193,7 +193,7 @@ TEST(HexEdges, NothingIsReadOrWrittenPastATextNextToAGuardPage) {
 
         // Encoding the bytes, which now end at a guard page, into exactly
         // 2n characters before another.
-        std::memcpy(inputs.end() - n, data.data(), n);
+        if (n != 0) std::memcpy(inputs.end() - n, data.data(), n);
         char* digits = outputs.end() - 2 * n;
         ASSERT_EQ(2 * length, CNV_HexStrFromBytes(digits, 2 * length,
                                                   reinterpret_cast<const std::uint8_t*>(inputs.end() - n), length));

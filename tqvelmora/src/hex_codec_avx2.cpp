@@ -18,7 +18,7 @@ inline __attribute__((always_inline)) __m256i lanes_below(int count) {
     return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(count)), index);
 }
 
-inline __attribute__((always_inline)) __m256i load_block(const char* p) {
+TQV_WHOLE_BLOCK_SCAN inline __attribute__((always_inline)) __m256i load_block(const char* p) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
 }
 

@@ -30,10 +30,10 @@ void store_le64(void* p, u64 v) {
     std::memcpy(p, b, 8);
 }
 
-// The aligned word at p, character 0 lowest. A plain load, not memcpy: the
-// scan that uses it must not become a library call that sanitizers check.
+// The aligned word at p, character 0 lowest, for the scan: a plain load,
+// not memcpy, which could become a library call that sanitizers check.
 using AliasedWord = u64 __attribute__((may_alias));
-u64 load_aligned_le64(const char* p) {
+TQV_WHOLE_BLOCK_SCAN u64 load_aligned_le64(const char* p) {
     const u64 v = *reinterpret_cast<const AliasedWord*>(p);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     return __builtin_bswap64(v);
