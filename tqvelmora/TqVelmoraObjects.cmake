@@ -6,6 +6,7 @@ set(TQVELMORA_SOURCES
     args.cpp
     cbc_decrypt.cpp
     cbc_encrypt.cpp
+    cbc_encrypt_avx2.cpp
     cpu_paths.cpp
     des_key_schedule.cpp
     des_tables.cpp
