@@ -7,6 +7,7 @@ set(TQVELMORA_SOURCES
     cbc_decrypt.cpp
     cbc_encrypt.cpp
     cbc_encrypt_avx2.cpp
+    cbc_encrypt_avx512_vbmi.cpp
     cpu_paths.cpp
     des_key_schedule.cpp
     des_tables.cpp

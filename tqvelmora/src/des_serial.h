@@ -27,6 +27,10 @@ void ecb_serial_portable(std::uint8_t* out, const std::uint8_t* in, std::size_t 
 void cbc_encrypt_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
                       std::uint8_t chain[8]);
 void ecb_serial_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule);
+void cbc_encrypt_avx512_vbmi(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
+                             const TdeaSchedule& schedule, std::uint8_t chain[8]);
+void ecb_serial_avx512_vbmi(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
+                            const TdeaSchedule& schedule);
 #endif
 
 } // namespace tqv::des
