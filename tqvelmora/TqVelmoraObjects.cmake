@@ -10,6 +10,7 @@ set(TQVELMORA_SOURCES
     cbc_encrypt_avx512_vbmi.cpp
     cpu_paths.cpp
     des_key_schedule.cpp
+    des_key_schedule_avx512_vbmi.cpp
     des_tables.cpp
     ecb.cpp
     hex_codec.cpp

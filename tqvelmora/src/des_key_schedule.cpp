@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "cpu_paths.h"
+#include "des_key_bits.h"
 #include "des_tables.h"
 #include "wipe.h"
 
@@ -33,29 +35,13 @@ struct RoundGroups {
     Group group[48];
 };
 
-// The bit of C||D (0 = least significant of D) that PC2 position `o` reads
-// in `round`, after the cumulative rotations of C and D.
-constexpr int rotated_cd_bit(int round, int o) {
-    int shift = 0;
-    for (int r = 0; r <= round; ++r) shift += kShifts[r];
-    const int at = 56 - kPc2[o];
-    if (at >= 28) return 28 + ((at - 28 - shift) % 28 + 28) % 28;
-    return ((at - shift) % 28 + 28) % 28;
-}
-
-// The bit of the big-endian 64-bit key word that C||D bit `cd` holds.
-constexpr int key_bit(int cd) { return 64 - kPc1[55 - cd]; }
-
-// Where subkey bit `o` goes in a round's 64-bit key word.
-constexpr int word_bit(int o) { return frame_bit(o) + 32 * ((o / 6) % 2); }
-
 constexpr std::array<RoundGroups, kRounds> make_groups() {
     std::array<RoundGroups, kRounds> all{};
     for (int round = 0; round < kRounds; ++round) {
         RoundGroups& groups = all[round];
         int used = 0;
         for (int o = 0; o < 48; ++o) {
-            const int from = key_bit(rotated_cd_bit(round, o)), to = word_bit(o);
+            const int from = key_bits::source_bit(round, o), to = key_bits::word_bit(o);
             const int rotation = ((to - from) % 64 + 64) % 64;
             int g = 0;
             while (g < used && groups.group[g].rotation != rotation) ++g;
@@ -115,6 +101,9 @@ void des_pass_keys(std::uint32_t pass[32], const std::uint8_t key[8], bool rever
 } // namespace
 
 void tdea_key_schedule(TdeaSchedule& schedule, const std::uint8_t key[24], bool encrypt) {
+#if defined(TQVELMORA_X86_PATHS)
+    if (cpu::active() == cpu::Path::avx512_vbmi) return tdea_key_schedule_avx512_vbmi(schedule, key, encrypt);
+#endif
     if (encrypt) {
         des_pass_keys(schedule.k, key, false);
         des_pass_keys(schedule.k + 32, key + 8, true);
