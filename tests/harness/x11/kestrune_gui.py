@@ -1,6 +1,6 @@
 """Drives the real Kestrune program on a private X server, as a user would.
 
-Built on the X harness of tests/e2e (kestrune_x11: a private Xvfb, the
+Built on the X harness kestrune_x11 (beside it: a private Xvfb, the
 program started on it, WM_DELETE_WINDOW). On top of it, a Desktop runs a
 private D-Bus session bus and the accessibility (AT-SPI) bus. Input comes
 from xdotool, through the X server: keys and mouse clicks. What the program
@@ -446,6 +446,15 @@ class Program:
         wait_for(gone, f"the box {box.title!r} to close")
 
     # --- the window ---------------------------------------------------------------
+
+    def wait_for_end(self):
+        """Waits for the program to end by itself and returns its exit status
+        and what it wrote to stderr."""
+        try:
+            status, _, err = self._run.wait()
+        except subprocess.TimeoutExpired as timeout:
+            raise GuiError("the program did not end") from timeout
+        return status, err
 
     def close_window(self):
         """Closes Form1 as a window manager would and returns the program's
