@@ -6,11 +6,18 @@ set(TQVELMORA_SOURCES
     args.cpp
     cbc_decrypt.cpp
     cbc_encrypt.cpp
+    cbc_encrypt_avx2.cpp
+    cbc_encrypt_avx512_vbmi.cpp
     cpu_paths.cpp
     des_key_schedule.cpp
+    des_key_schedule_avx512_vbmi.cpp
     des_tables.cpp
     ecb.cpp
     hex_codec.cpp
+    hex_codec_avx2.cpp
+    hex_codec_avx512.cpp
+    hex_codec_avx512_vbmi.cpp
+    hex_codec_portable.cpp
     pkcs7.cpp
     tqvelmora_api.cpp
     wipe.cpp)

@@ -5,7 +5,7 @@
 
 #include "AnsiCodePage.h"
 #include "LinkedTqVelmora.h"
-#include "basVelmora.h"
+#include "HexWrappers.h"
 
 #include <gtest/gtest.h>
 
