@@ -5,8 +5,8 @@ server (xdotool) and read back through Win32 by window_report.exe.
 usage: test_wine_program.py --launcher L --prefix P --report R --x11-harness D
                             --program kestrune.exe --library tqVelmora.dll
                             --refuses-key stand-in.dll
-Runs alone (ctest RUN_SERIAL): each case ends the prefix's wineserver, so
-that Wine's desktop process is started again on the case's own display.
+Runs alone (ctest RUN_SERIAL): it ends the prefix's wineserver before and
+after, so that Wine's desktop process lives on this test's display.
 """
 
 import argparse
@@ -24,10 +24,19 @@ ARGS = None
 
 
 class WineProgram(unittest.TestCase):
+    # One display and one Wine session for all cases; each case ends the
+    # program it started.
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = WineDesktop(ARGS.launcher, ARGS.prefix, ARGS.report, ARGS.x11_harness)
+        cls.desktop.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.__exit__(None, None, None)
+
     def setUp(self):
-        self.desktop = WineDesktop(ARGS.launcher, ARGS.prefix, ARGS.report, ARGS.x11_harness)
-        self.desktop.__enter__()
-        self.addCleanup(self.desktop.__exit__, None, None, None)
+        self.addCleanup(self.desktop.end_programs)
 
     def start(self, library=None, planted=None):
         """Starts the program from a folder of its own holding library (if any)
@@ -59,7 +68,9 @@ class WineProgram(unittest.TestCase):
         self.assertTrue(self.desktop.form_state(form)["enabled"])
 
     def test_form1_at_start_and_the_bytes_trip_by_keyboard(self):
-        form = self.start(ARGS.library)
+        self.start(ARGS.library)
+        # The focus goes to cmdDoBytesTest as the window is shown.
+        form = self.desktop.wait_for(lambda: self.desktop.focused(BYTES), "the focus on the Bytes button")
         # Wine's default is 96 dots per inch: 15 twips to the pixel.
         self.assertEqual(form["dpi"], 96)
         self.assertEqual(form["client"], [312, 213])
@@ -67,7 +78,6 @@ class WineProgram(unittest.TestCase):
         self.assertEqual(set(buttons), {BYTES, HEX})
         self.assertEqual(buttons[BYTES]["rect"], [88, 52, 141, 41])
         self.assertEqual(buttons[HEX]["rect"], [88, 108, 141, 41])
-        self.assertEqual(form["focus"], BYTES)
         self.assertTrue(buttons[BYTES]["default"])
         self.assertFalse(buttons[HEX]["default"])
 
@@ -97,7 +107,8 @@ class WineProgram(unittest.TestCase):
         self.expect_round_trip(form)
 
     def test_escape_and_letters_press_nothing(self):
-        form = self.start(ARGS.library)
+        self.start(ARGS.library)
+        form = self.desktop.wait_for(lambda: self.desktop.focused(BYTES), "the focus on the Bytes button")
         self.desktop.keys("Form1", "Escape", "d", "b", "h", "t", "alt+d", "alt+b")
         self.assertEqual(self.desktop.quiet(), [])
         self.assertEqual(self.desktop.form_state(form)["focus"], BYTES)

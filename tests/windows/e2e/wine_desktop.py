@@ -43,20 +43,29 @@ class WineDesktop:
 
     def __exit__(self, *exc):
         try:
-            for program in self._programs:
-                if program.poll() is None:
-                    program.terminate()
+            self.end_programs()
             self.stop_wine()
-            for program in self._programs:
-                try:
-                    program.wait(10)
-                except subprocess.TimeoutExpired:
-                    program.kill()
-                    program.wait()
         finally:
             self.server.__exit__(*exc)
             shutil.rmtree(self.folder, ignore_errors=True)
         return False
+
+    def end_programs(self):
+        """Ends the programs started here (each a Windows process of Wine's)
+        and waits until Win32 no longer shows their windows."""
+        for program in self._programs:
+            if program.poll() is None:
+                program.terminate()
+        for program in self._programs:
+            try:
+                program.wait(10)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                program.wait()
+        self._programs.clear()
+        self.wait_for(lambda: not self.visible(), "the program's windows to go")
+        shutil.rmtree(os.path.join(self.folder, "program"), ignore_errors=True)
+        shutil.rmtree(os.path.join(self.folder, "current"), ignore_errors=True)
 
     def env(self, extra=None):
         env = self.server.env(extra={"KESTRUNE_WINE_PREFIX": self.prefix})
