@@ -94,8 +94,8 @@ def settings_or_skip(argv):
     Windows build it needs is not there."""
     settings = Settings(argv[1])
     if settings.windows_program() is None:
-        print(f"SKIPPED: no Windows build in {settings.windows_build} (no kestrune.exe with tqVelmora.dll); "
-              "scripts/test.sh makes it")
+        print(f"SKIPPED: the Windows build {settings.windows_build} has no kestrune.exe next to tqVelmora.dll "
+              "(in bin/ or at its top), so there is nothing to package")
         sys.exit(SKIP)
     return settings
 
