@@ -71,6 +71,9 @@ UninstPage instfiles
 Function .onInit
     SetShellVarContext all
     SetRegView 64
+    ; At once, before any page; the section checks again, in the folder
+    ; chosen by then.
+    !insertmacro RefuseIfRunning "$INSTDIR"
 FunctionEnd
 
 Function un.onInit

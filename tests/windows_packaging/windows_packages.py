@@ -116,6 +116,20 @@ def loaded_libraries(trace, name):
     return [p for p in paths if p.lower().endswith("\\" + name.lower())]
 
 
+def report_windows(prefix, driver, image):
+    """The top-level windows of the programs of that image name (such as
+    kestrune.exe) in the prefix, as the Windows build's test driver reports
+    them: dicts with "title", "text" (of a message box), "visible" and more."""
+    done = prefix.run(str(driver), image, check=True)
+    return [json.loads(line) for line in done.stdout.splitlines() if line.startswith("{")]
+
+
+def activate(server, window):
+    """Makes an X window of Wine's the active one: with no window manager, a
+    click into it does. (2, 2) is inside the client area and off the buttons."""
+    server.run("xdotool", "mousemove", "--window", str(window), "2", "2", "click", "1")
+
+
 class RunningProgram:
     """kestrune.exe started in a Wine prefix on an X server; use as a context
     manager, which closes its window (or ends it) on the way out."""
@@ -147,9 +161,7 @@ class RunningProgram:
         return False
 
     def _activate(self, window):
-        # No window manager: a click into a window is what makes it active
-        # for Wine. (2, 2) is inside the client area and off the buttons.
-        self.server.run("xdotool", "mousemove", "--window", str(window), "2", "2", "click", "1")
+        activate(self.server, window)
 
     def press_bytes_test(self):
         """Presses "Do `Bytes' Test" with Space, as the focus is on it when
@@ -160,9 +172,8 @@ class RunningProgram:
 
     def windows(self):
         """The top-level windows of kestrune.exe as the test driver reports
-        them: dicts with "title", "text" (of a message box) and more."""
-        done = self.prefix.run(self.driver, "kestrune.exe", check=True)
-        return [json.loads(line) for line in done.stdout.splitlines() if line.startswith("{")]
+        them."""
+        return report_windows(self.prefix, self.driver, "kestrune.exe")
 
     def dismiss_box(self, title):
         """Waits for the message box of that title, reads its text and closes
