@@ -4,12 +4,14 @@
 set(TQVELMORA_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/src)
 set(TQVELMORA_SOURCES
     args.cpp
-    cbc_decrypt.cpp
     cbc_encrypt.cpp
     cpu_paths.cpp
+    des_bitslice.cpp
+    des_bitslice_avx2.cpp
+    des_bitslice_avx512.cpp
+    des_bitslice_portable.cpp
     des_key_schedule.cpp
     des_tables.cpp
-    ecb.cpp
     hex_codec.cpp
     pkcs7.cpp
     tqvelmora_api.cpp

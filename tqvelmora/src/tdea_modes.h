@@ -17,12 +17,7 @@ inline constexpr std::size_t kBlockSize = 8;
 void cbc_encrypt(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
                  std::uint8_t chain[8]);
 
-// CBC with the decryption schedule; chain as for cbc_encrypt.
-void cbc_decrypt(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
-                 std::uint8_t chain[8]);
-
-// ECB in the schedule's direction.
-void ecb_crypt(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule);
+// CBC decryption and ECB are bitsliced: des_bitslice.h.
 
 } // namespace tqv::des
 

@@ -8,6 +8,7 @@
 
 #include "args.h"
 #include "ct.h"
+#include "des_bitslice.h"
 #include "des_key_schedule.h"
 #include "hex_codec.h"
 #include "pkcs7.h"
@@ -48,15 +49,37 @@ int32_t measure_hex_input(const char* text, std::size_t maxBytes, std::size_t& b
     return TQV_OK;
 }
 
-// Runs the mode over whole blocks with a ready schedule and chaining value.
-void run_mode(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, Mode mode, bool encrypt,
-              const tqv::des::TdeaSchedule& schedule, std::uint8_t chain[8]) {
+// The key in the form its mode uses: a schedule for CBC encryption, whose
+// blocks go one after another, the key's bits for the bitsliced modes.
+// Secret; wipe() before it goes.
+struct ModeKey {
+    bool serial;
+    tqv::des::TdeaSchedule schedule;
+    tqv::des::ParallelKey parallel;
+
+    ModeKey(const std::uint8_t key[kKeyBytes], Mode mode, bool encrypt) : serial(mode == Mode::cbc && encrypt) {
+        if (serial)
+            tqv::des::tdea_key_schedule(schedule, key, true);
+        else
+            tqv::des::parallel_key_setup(parallel, key, encrypt);
+    }
+    void wipe() {
+        if (serial)
+            tqv::secure_wipe(schedule);
+        else
+            tqv::secure_wipe(parallel);
+    }
+};
+
+// Runs the mode over whole blocks with a ready key and chaining value.
+void run_mode(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, Mode mode, const ModeKey& key,
+              std::uint8_t chain[8]) {
     if (mode == Mode::ecb)
-        tqv::des::ecb_crypt(out, in, blocks, schedule);
-    else if (encrypt)
-        tqv::des::cbc_encrypt(out, in, blocks, schedule, chain);
+        tqv::des::ecb_parallel(out, in, blocks, key.parallel);
+    else if (key.serial)
+        tqv::des::cbc_encrypt(out, in, blocks, key.schedule, chain);
     else
-        tqv::des::cbc_decrypt(out, in, blocks, schedule, chain);
+        tqv::des::cbc_decrypt_parallel(out, in, blocks, key.parallel, chain);
 }
 
 } // namespace
@@ -172,13 +195,11 @@ int32_t TDEA_BytesMode(uint8_t* output, const uint8_t* input, int32_t length, co
     if (length < 0) return TQV_E_BAD_LENGTH;
     if (length % static_cast<int32_t>(tqv::des::kBlockSize) != 0) return TQV_E_PARTIAL_BLOCK;
 
-    const bool encrypt = direction != TQV_DECRYPT;
-    tqv::des::TdeaSchedule schedule;
-    tqv::des::tdea_key_schedule(schedule, key, encrypt);
+    ModeKey modeKey(key, m, direction != TQV_DECRYPT);
     std::uint8_t chain[kIvBytes] = {};
     if (m == Mode::cbc) std::memcpy(chain, iv, kIvBytes);
-    run_mode(output, input, static_cast<std::size_t>(length) / tqv::des::kBlockSize, m, encrypt, schedule, chain);
-    tqv::secure_wipe(schedule);
+    run_mode(output, input, static_cast<std::size_t>(length) / tqv::des::kBlockSize, m, modeKey, chain);
+    modeKey.wipe();
     tqv::secure_wipe(chain);
     return TQV_OK;
 }
@@ -206,25 +227,24 @@ int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int
         result = TQV_E_BUFFER_TOO_SHORT;
 
     if (result == TQV_OK) {
-        const bool encrypt = direction != TQV_DECRYPT;
-        tqv::des::TdeaSchedule schedule;
-        tqv::des::tdea_key_schedule(schedule, key, encrypt);
+        ModeKey modeKey(key, m, direction != TQV_DECRYPT);
         // Decode, transform and encode a piece at a time. Each piece is read
-        // in full before its digits are written, so in place works.
-        constexpr std::size_t kPieceBlocks = 64;
+        // in full before its digits are written, so in place works. A piece
+        // is the widest path's batch.
+        constexpr std::size_t kPieceBlocks = 512;
         std::uint8_t piece[kPieceBlocks * tqv::des::kBlockSize];
         std::size_t blocks = inputBytes / tqv::des::kBlockSize;
         for (std::size_t at = 0; blocks > 0;) {
             const std::size_t now = blocks < kPieceBlocks ? blocks : kPieceBlocks;
             const std::size_t bytes = now * tqv::des::kBlockSize;
             tqv::hex::decode(piece, inputHex + at, bytes);
-            run_mode(piece, piece, now, m, encrypt, schedule, chain);
+            run_mode(piece, piece, now, m, modeKey, chain);
             tqv::hex::encode(output + at, piece, bytes);
             at += 2 * bytes;
             blocks -= now;
         }
         tqv::secure_wipe(piece);
-        tqv::secure_wipe(schedule);
+        modeKey.wipe();
     }
     tqv::secure_wipe(key);
     tqv::secure_wipe(chain);
