@@ -385,6 +385,43 @@ def name(k):
     return "x%d" % (k + 1) if k < 6 else "t%d" % (k - 5)
 
 
+def permute_lut(e, first):
+    """The LUT gate e with operand position `first` moved to the front: the
+    same function, its immediate rearranged to match."""
+    order = [first] + [p for p in range(3) if p != first]
+    args = [e[1 + p] for p in order]
+    imm = 0
+    for new in range(8):
+        bits = [(new >> (2 - q)) & 1 for q in range(3)]  # value of each new operand
+        old = [0, 0, 0]
+        for q, p in enumerate(order):
+            old[p] = bits[q]
+        if (e[4] >> (4 * old[0] + 2 * old[1] + old[2])) & 1:
+            imm |= 1 << new
+    return ("lut", args[0], args[1], args[2], imm)
+
+
+def dying_first(exprs, outputs):
+    """vpternlog overwrites its first operand: a gate whose first operand is
+    used again later costs a register copy. Puts first, where there is one,
+    an operand that this gate uses for the last time."""
+    last = {}
+    for k, e in enumerate(exprs):
+        for a in args_of(e):
+            last[a] = 6 + k
+    for o in outputs:
+        last[o] = len(exprs) + 6
+    result = []
+    for k, e in enumerate(exprs):
+        if e[0] == "lut" and last.get(e[1]) != 6 + k:
+            for p in (1, 2):
+                if last.get(e[1 + p]) == 6 + k and e[1 + p] >= 6:
+                    e = permute_lut(e, p)
+                    break
+        result.append(e)
+    return result
+
+
 def emit_function(gs, box_index, exprs, outputs):
     lines = [
         "// S%d: %d %s." % (box_index + 1, len(exprs), "gates" if gs is TwoInputGates else "LUTs"),
@@ -445,6 +482,8 @@ def generate(boxes, recipes):
         counts[gs.name] = []
         for b, box in enumerate(boxes):
             exprs, outputs = build_outputs(gs, box, recipes[(gs.name, b)])
+            if gs is ThreeInputLuts:
+                exprs = dying_first(exprs, outputs)
             if evaluate(exprs, outputs) != output_tts(box):
                 raise RuntimeError("S%d %s: circuit does not compute the box" % (b + 1, gs.name))
             counts[gs.name].append(len(exprs))
