@@ -5,20 +5,23 @@
 // TQVELMORA_CT_VALGRIND, so that the few values it makes public on purpose
 // (a validity flag, the length it yields) are marked defined again.
 //
-// usage: ct_harness <check>
+// usage: ct_harness <check> [path]
 //   unpad-bytes    PAD_UnpadBytes on padded plaintext
 //   unpad-hex      PAD_UnpadHex on the hex of decrypted data
 //   key-iv-hex     TDEA_HexMode with the key and IV texts secret
 //   hex-conversion CNV_BytesFromHexStr and CNV_HexStrFromBytes on secrets
-//   bitsliced-modes <path>  ECB both ways and CBC decryption with the key,
-//                  the IV and the data secret, on the named path
+//   bitsliced-modes ECB both ways and CBC decryption with the key, the IV
+//                  and the data secret
 //   control-branch a check that branches on the secret (must be reported)
 //   control-index  a table look-up indexed by the secret (must be reported)
+// path: the library's instruction-set path (cpu_paths.h), the widest by
+// default. valgrind runs AVX2 but not AVX-512, and its CPU says so: a path
+// that the CPU, as the program sees it, cannot run exits 77, a skip.
 // Exits 0 when every call gave the right answer; valgrind's own exit code
 // (--error-exitcode) reports the leaks of secret data.
 
+#include "CpuPathChoice.h"
 #include "ReferenceHex.h"
-#include "cpu_paths.h"
 #include "ReferencePadding.h"
 #include "tqVelmora.h"
 
@@ -266,7 +269,13 @@ void CheckControl(bool index) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string check = argc >= 2 ? argv[1] : "";
+    const std::string check = argc == 2 || argc == 3 ? argv[1] : "";
+    using kestrune::testing::CpuPathChoice;
+    switch (kestrune::testing::TakeCpuPath(argc == 3 ? argv[2] : nullptr)) {
+    case CpuPathChoice::taken: break;
+    case CpuPathChoice::cannot_run: return kestrune::testing::kSkippedExitCode;
+    case CpuPathChoice::unknown: return 2;
+    }
     if (check == "unpad-bytes")
         CheckUnpadBytes();
     else if (check == "unpad-hex")
@@ -275,21 +284,16 @@ int main(int argc, char** argv) {
         CheckKeyAndIvHex();
     else if (check == "hex-conversion")
         CheckHexConversion();
-    else if (check == "bitsliced-modes") {
-        tqv::cpu::Path path;
-        if (argc != 3 || !tqv::cpu::path_named(argv[2], path) || !tqv::cpu::select(path)) {
-            std::fprintf(stderr, "bitsliced-modes: no such path that this CPU runs\n");
-            return 2;
-        }
+    else if (check == "bitsliced-modes")
         CheckBitslicedModes();
-    } else if (check == "control-branch")
+    else if (check == "control-branch")
         CheckControl(false);
     else if (check == "control-index")
         CheckControl(true);
     else {
         std::fprintf(stderr,
-                     "usage: %s unpad-bytes|unpad-hex|key-iv-hex|hex-conversion|bitsliced-modes <path>|control-branch|"
-                     "control-index\n",
+                     "usage: %s unpad-bytes|unpad-hex|key-iv-hex|hex-conversion|bitsliced-modes|control-branch|"
+                     "control-index [path]\n",
                      argv[0]);
         return 2;
     }
