@@ -5,12 +5,15 @@ set(TQVELMORA_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/src)
 set(TQVELMORA_SOURCES
     args.cpp
     cbc_encrypt.cpp
+    cbc_encrypt_avx2.cpp
+    cbc_encrypt_avx512_vbmi.cpp
     cpu_paths.cpp
     des_bitslice.cpp
     des_bitslice_avx2.cpp
     des_bitslice_avx512.cpp
     des_bitslice_portable.cpp
     des_key_schedule.cpp
+    des_key_schedule_avx512_vbmi.cpp
     des_tables.cpp
     hex_codec.cpp
     pkcs7.cpp

@@ -12,12 +12,10 @@ namespace tqv::des {
 
 inline constexpr std::size_t kBlockSize = 8;
 
-// CBC with the encryption schedule. chain holds the IV on entry and the last
-// ciphertext block on return, so a long message may go in pieces.
-void cbc_encrypt(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
-                 std::uint8_t chain[8]);
-
-// CBC decryption and ECB are bitsliced: des_bitslice.h.
+// CBC encryption, whose blocks go one after another, is in des_serial.h;
+// CBC decryption and ECB, bitsliced, in des_bitslice.h. Both take chain as
+// the IV on entry and leave the last ciphertext block in it, so a long
+// message may go in pieces.
 
 } // namespace tqv::des
 

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "args.h"
+#include "cpu_paths.h"
 #include "ct.h"
 #include "des_bitslice.h"
 #include "des_key_schedule.h"
+#include "des_serial.h"
 #include "hex_codec.h"
 #include "pkcs7.h"
 #include "tdea_modes.h"
@@ -77,7 +79,7 @@ void run_mode(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, Mod
     if (mode == Mode::ecb)
         tqv::des::ecb_parallel(out, in, blocks, key.parallel);
     else if (key.serial)
-        tqv::des::cbc_encrypt(out, in, blocks, key.schedule, chain);
+        tqv::des::serial_cbc_encrypt(tqv::cpu::active(), out, in, blocks, key.schedule, chain);
     else
         tqv::des::cbc_decrypt_parallel(out, in, blocks, key.parallel, chain);
 }
