@@ -14,6 +14,7 @@ set(TQVELMORA_SOURCES
     des_bitslice_portable.cpp
     des_key_schedule.cpp
     des_key_schedule_avx512_vbmi.cpp
+    des_short_inputs.cpp
     des_tables.cpp
     hex_codec.cpp
     pkcs7.cpp

@@ -83,9 +83,10 @@ TEST(OpenSslDifferential, LongMessagesAcrossPieces) {
 }
 
 // The bitsliced modes work in batches of 64 blocks (portable), 256 (AVX2)
-// and 512 (AVX-512, whose last batch runs on 256 blocks when it has no more):
-// lengths on each side of every batch edge and of every short last batch,
-// whatever the path. CBC decryption chains from batch to batch; in place,
+// and 512 (AVX-512, whose last batch runs on 256 blocks when it has no more),
+// and leave inputs of fewer than 3 to 12 blocks (by path) to the serial
+// path: lengths on each side of every batch edge, of every short last batch
+// and of the serial path's limit, whatever the path. CBC decryption chains from batch to batch; in place,
 // each batch must read its ciphertext before it writes.
 TEST(OpenSslDifferential, BitslicedModesAtBatchEdges) {
     std::mt19937_64 rng(0x3a7c19e05b62d48full);

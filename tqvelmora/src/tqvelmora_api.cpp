@@ -12,6 +12,7 @@
 #include "des_bitslice.h"
 #include "des_key_schedule.h"
 #include "des_serial.h"
+#include "des_short_inputs.h"
 #include "hex_codec.h"
 #include "pkcs7.h"
 #include "tdea_modes.h"
@@ -51,17 +52,22 @@ int32_t measure_hex_input(const char* text, std::size_t maxBytes, std::size_t& b
     return TQV_OK;
 }
 
-// The key in the form its mode uses: a schedule for CBC encryption, whose
-// blocks go one after another, the key's bits for the bitsliced modes.
-// Secret; wipe() before it goes.
+// The key in the form its path uses: a schedule for the serial path (CBC
+// encryption, whose blocks go one after another, and inputs too short for a
+// bitsliced batch), the key's masks for the bitsliced one. Secret; wipe()
+// before it goes.
 struct ModeKey {
-    bool serial;
+    tqv::cpu::Path path;
+    Mode mode;
+    bool encrypt, serial;
     tqv::des::TdeaSchedule schedule;
     tqv::des::ParallelKey parallel;
 
-    ModeKey(const std::uint8_t key[kKeyBytes], Mode mode, bool encrypt) : serial(mode == Mode::cbc && encrypt) {
+    ModeKey(const std::uint8_t key[kKeyBytes], Mode m, bool enc, std::size_t blocks)
+        : path(tqv::cpu::active()), mode(m), encrypt(enc),
+          serial((m == Mode::cbc && enc) || blocks < tqv::des::serial_below(path)) {
         if (serial)
-            tqv::des::tdea_key_schedule(schedule, key, true);
+            tqv::des::tdea_key_schedule(schedule, key, encrypt);
         else
             tqv::des::parallel_key_setup(parallel, key, encrypt);
     }
@@ -74,14 +80,20 @@ struct ModeKey {
 };
 
 // Runs the mode over whole blocks with a ready key and chaining value.
-void run_mode(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, Mode mode, const ModeKey& key,
+void run_mode(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const ModeKey& key,
               std::uint8_t chain[8]) {
-    if (mode == Mode::ecb)
+    if (key.serial) {
+        if (key.mode == Mode::ecb)
+            tqv::des::serial_ecb(key.path, out, in, blocks, key.schedule);
+        else if (key.encrypt)
+            tqv::des::serial_cbc_encrypt(key.path, out, in, blocks, key.schedule, chain);
+        else
+            tqv::des::serial_cbc_decrypt(key.path, out, in, blocks, key.schedule, chain);
+    } else if (key.mode == Mode::ecb) {
         tqv::des::ecb_parallel(out, in, blocks, key.parallel);
-    else if (key.serial)
-        tqv::des::serial_cbc_encrypt(tqv::cpu::active(), out, in, blocks, key.schedule, chain);
-    else
+    } else {
         tqv::des::cbc_decrypt_parallel(out, in, blocks, key.parallel, chain);
+    }
 }
 
 } // namespace
@@ -197,10 +209,11 @@ int32_t TDEA_BytesMode(uint8_t* output, const uint8_t* input, int32_t length, co
     if (length < 0) return TQV_E_BAD_LENGTH;
     if (length % static_cast<int32_t>(tqv::des::kBlockSize) != 0) return TQV_E_PARTIAL_BLOCK;
 
-    ModeKey modeKey(key, m, direction != TQV_DECRYPT);
+    const std::size_t blocks = static_cast<std::size_t>(length) / tqv::des::kBlockSize;
+    ModeKey modeKey(key, m, direction != TQV_DECRYPT, blocks);
     std::uint8_t chain[kIvBytes] = {};
     if (m == Mode::cbc) std::memcpy(chain, iv, kIvBytes);
-    run_mode(output, input, static_cast<std::size_t>(length) / tqv::des::kBlockSize, m, modeKey, chain);
+    run_mode(output, input, blocks, modeKey, chain);
     modeKey.wipe();
     tqv::secure_wipe(chain);
     return TQV_OK;
@@ -229,7 +242,7 @@ int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int
         result = TQV_E_BUFFER_TOO_SHORT;
 
     if (result == TQV_OK) {
-        ModeKey modeKey(key, m, direction != TQV_DECRYPT);
+        ModeKey modeKey(key, m, direction != TQV_DECRYPT, inputBytes / tqv::des::kBlockSize);
         // Decode, transform and encode a piece at a time. Each piece is read
         // in full before its digits are written, so in place works. A piece
         // is the widest path's batch.
@@ -240,7 +253,7 @@ int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int
             const std::size_t now = blocks < kPieceBlocks ? blocks : kPieceBlocks;
             const std::size_t bytes = now * tqv::des::kBlockSize;
             tqv::hex::decode(piece, inputHex + at, bytes);
-            run_mode(piece, piece, now, m, modeKey, chain);
+            run_mode(piece, piece, now, modeKey, chain);
             tqv::hex::encode(output + at, piece, bytes);
             at += 2 * bytes;
             blocks -= now;
