@@ -17,6 +17,10 @@ set(TQVELMORA_SOURCES
     des_short_inputs.cpp
     des_tables.cpp
     hex_codec.cpp
+    hex_codec_avx2.cpp
+    hex_codec_avx512.cpp
+    hex_codec_avx512_vbmi.cpp
+    hex_codec_portable.cpp
     pkcs7.cpp
     tqvelmora_api.cpp
     wipe.cpp)

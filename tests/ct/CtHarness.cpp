@@ -175,11 +175,23 @@ void CheckKeyAndIvHex() {
 }
 
 // The hex conversions on secret data: a key text decoded (sizing and
-// filling calls, either case, and refused when a digit is bad), and secret
-// bytes encoded, at every length across the eight-digit words and the tail.
+// filling calls, either case, and refused when a digit is bad), longer texts
+// that fill the vector registers of every path and end part-way through one,
+// and secret bytes encoded at every length across the eight-digit words and
+// the tail, and at lengths around the vector widths.
 void CheckHexConversion() {
     const std::string keyHex = kestrune::defaults::kTestKeyHex;
-    for (const std::string& given : {keyHex, Lower(keyHex), keyHex.substr(0, 47) + "G", keyHex.substr(0, 13)}) {
+    std::vector<std::string> texts = {keyHex, Lower(keyHex), keyHex.substr(0, 47) + "G", keyHex.substr(0, 13)};
+    for (std::size_t length : {16, 33, 64, 100, 129, 300}) {
+        Bytes data(length);
+        for (std::size_t i = 0; i < length; ++i) data[i] = static_cast<std::uint8_t>(i * 53 + 0x5C);
+        std::string hex = Lower(UpperHex(data));
+        texts.push_back(UpperHex(data));
+        texts.push_back(hex);
+        hex[hex.size() - 3] = 'g';
+        texts.push_back(hex);
+    }
+    for (const std::string& given : texts) {
         const auto expected = DecodeHex(given);
         std::vector<char> text(given.begin(), given.end());
         text.push_back('\0');
@@ -199,7 +211,10 @@ void CheckHexConversion() {
             Expect(sized == TQV_E_BAD_HEX && filled == TQV_E_BAD_HEX, "CNV_BytesFromHexStr refusing " + given);
         }
     }
-    for (std::size_t length = 1; length <= 17; ++length) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 1; length <= 17; ++length) lengths.push_back(length);
+    for (std::size_t length : {31, 32, 33, 63, 64, 65, 100, 200}) lengths.push_back(length);
+    for (std::size_t length : lengths) {
         Bytes secret(length);
         for (std::size_t i = 0; i < length; ++i) secret[i] = static_cast<std::uint8_t>(i * 29 + 0x9A);
         const std::string expected = UpperHex(secret);
