@@ -167,6 +167,17 @@ class XServer:
         """xprop's printout of one property."""
         return self.run("xprop", "-id", str(window), name)
 
+    def size_hints(self, window):
+        """The window's WM_NORMAL_HINTS as ICCCM 4.1.2.3 lays them out: a dict
+        with flags, x, y, width and height (the fields the program sets)."""
+        out = self.run("xprop", "-id", str(window), "-f", "WM_NORMAL_HINTS", "32i", " $0+\n",
+                       "WM_NORMAL_HINTS")
+        match = re.match(r"^WM_NORMAL_HINTS\(WM_SIZE_HINTS\) (-?\d+(?:, -?\d+)*)$", out.strip())
+        if not match:
+            raise RuntimeError(f"no WM_NORMAL_HINTS on window {window}: {out.strip()}")
+        fields = [int(value) for value in match.group(1).split(", ")]
+        return dict(zip(("flags", "x", "y", "width", "height"), fields))
+
     def geometry(self, window):
         """(x, y, width, height) of a window, as xwininfo gives them."""
         out = self.run("xwininfo", "-id", str(window))
@@ -239,12 +250,13 @@ class Program:
     With isolated=True (the default) a copy of the executable runs from a fresh
     temporary folder that holds nothing else, with LD_LIBRARY_PATH unset, so
     the library cannot be found. Extra files (such as the library) can be
-    placed next to the copy with with_files.
+    placed next to the copy with with_files. args go on its command line.
     """
 
-    def __init__(self, server, executable, isolated=True, with_files=(), env=None):
+    def __init__(self, server, executable, isolated=True, with_files=(), env=None, args=()):
         self.server = server
         self._executable = executable
+        self._args = list(args)
         self._isolated = isolated
         self._with_files = list(with_files)
         self._extra_env = dict(env or {})
@@ -261,7 +273,7 @@ class Program:
         env = self.server.env()
         env.pop("LD_LIBRARY_PATH", None)
         env.update(self._extra_env)
-        self.process = subprocess.Popen([program], env=env, cwd=self.folder,
+        self.process = subprocess.Popen([program, *self._args], env=env, cwd=self.folder,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
         return self

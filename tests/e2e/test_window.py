@@ -11,6 +11,9 @@ import kestrune_x11 as x11
 
 PROGRAM = sys.argv.pop(1)
 
+# The flags of WM_NORMAL_HINTS (ICCCM 4.1.2.3).
+US_POSITION, US_SIZE, P_POSITION, P_SIZE = 1, 2, 4, 8
+
 
 class StartAndClose(unittest.TestCase):
     def test_window_without_library_then_close(self):
@@ -33,6 +36,19 @@ class StartAndClose(unittest.TestCase):
             self.assertEqual(status, 0, err)
             self.assertNotIn("ERROR: AddressSanitizer", err)
             self.assertNotIn("runtime error:", err)
+
+    def test_size_hints_carry_the_size_and_no_position(self):
+        # The window system places Form1: the program asks for its client size
+        # and for no position, neither user- nor program-specified.
+        with x11.XServer() as server, x11.Program(server, PROGRAM) as program:
+            window = server.wait_for_window("^Form1$", pid=program.pid)
+            hints = server.size_hints(window)
+            self.assertTrue(hints["flags"] & (US_SIZE | P_SIZE), hints)
+            self.assertEqual((hints["width"], hints["height"]), (312, 213))
+            self.assertFalse(hints["flags"] & (US_POSITION | P_POSITION), hints)
+            server.request_close(window)
+            status, _, err = program.wait()
+            self.assertEqual(status, 0, err)
 
     def test_dense_screen_scales_the_window(self):
         # Sizes are device-independent: at twice the density Qt doubles them.

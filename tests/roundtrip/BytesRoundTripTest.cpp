@@ -165,6 +165,37 @@ TEST_F(BytesRoundTrip, APaddedLengthBeyondTheBufferIsCutToTheBuffer) {
     EXPECT_EQ(lib.descriptions(), kSuccessfulCalls);
 }
 
+TEST_F(BytesRoundTrip, AFillingCountBelowTheSizeGoesToTheCipherWhileTheHexShowsTheWholeBuffer) {
+    // The sizing call asks for 16 bytes, the filling call reports 8: the
+    // cipher calls and the unpadding work on the first 8, the ciphertext box
+    // shows all 16.
+    using testing::RawFromHex;
+    const std::string ciphered = "C0C1C2C3C4C5C6C7" + kPaddedHex.substr(16);
+    std::vector<ScriptedStep> steps = SuccessfulRun();
+    steps[5].result = 8;
+    steps[6].output = RawFromHex(ciphered.substr(0, 16));
+    steps[8].output = ciphered;
+    steps[9].output = RawFromHex(kPaddedHex.substr(0, 16));
+    steps[10].result = 8;
+    steps[10].output = RawFromHex(kPaddedHex.substr(0, 16));
+    for (const ScriptedStep& step : steps) {
+        lib.expect(step);
+    }
+    Run();
+    std::vector<std::string> calls = kSuccessfulCalls;
+    calls[6] = "TDEA_BytesMode(out=in, in=[" + kPaddedHex.substr(0, 16) + "], len=8, key=[" + kKeyHex +
+               "], dir=-1, mode=\"CBC\", iv=[" + kIvHex + "])";
+    calls[7] = "CNV_HexStrFromBytes(out=null, cap=0, in=[" + ciphered + "], len=16)";
+    calls[8] = "CNV_HexStrFromBytes(out=\"" + std::string(32, ' ') + "\", cap=32, in=[" + ciphered + "], len=16)";
+    calls[9] = "TDEA_BytesMode(out=in, in=[" + ciphered.substr(0, 16) + "], len=8, key=[" + kKeyHex +
+               "], dir=0, mode=\"CBC\", iv=[" + kIvHex + "])";
+    calls[10] = "PAD_UnpadBytes(out=in, cap=8, in=[" + kPaddedHex.substr(0, 16) + "], len=8, block=8, options=0)";
+    EXPECT_EQ(lib.descriptions(), calls);
+    EXPECT_EQ(boxes.boxes(),
+              (std::vector<ShownBox>{{testing::Ascii("Ciphertext = " + ciphered), u"Encryption Output", MB_OK},
+                                     {u"[Hello wo]", u"Decryption Output", MB_OK}}));
+}
+
 TEST_F(BytesRoundTrip, KeyAndIvThatAreNotTwentyFourAndEightBytesEndTheRunBeforeAnyCipherCall) {
     using testing::RawFromHex;
     const ShownBox keyBox{u"The setting TestKeyHex must give a 24-byte key (48 hex digits).", std::nullopt,

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,81 @@ TEST(HexRoundTrip, TheDecryptingCallSeesTheCiphertextAsTheEncryptingCallLeftIt) 
                                              "\", key=\"" + kKeyHex + "\", dir=0, mode=\"CBC\", iv=\"" + kIvHex +
                                              "\")");
     EXPECT_EQ(run.boxes.boxes().at(0).text, testing::Ascii("Ciphertext = C0C1" + std::string(28, ' ')));
+}
+
+// A scripted library whose encrypting call, once it has been recorded,
+// overwrites the start of the key hex, the IV hex and the mode it was given,
+// as a library that used them as scratch space might.
+class RewritesKeyIvAndMode : public testing::ScriptedLibrary {
+public:
+    static constexpr char kKeyStart[] = "FFFF";
+    static constexpr char kIvStart[] = "0000";
+    static constexpr char kModeWritten[] = "ECB";
+
+    std::int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, std::int32_t direction,
+                              const char* mode, const char* ivHex) override {
+        const std::int32_t result = ScriptedLibrary::TDEA_HexMode(output, inputHex, keyHex, direction, mode, ivHex);
+        if (direction == -1) {
+            Overwrite(keyHex, kKeyStart);
+            Overwrite(ivHex, kIvStart);
+            Overwrite(mode, kModeWritten);
+        }
+        return result;
+    }
+
+private:
+    // The caller's copies are writable; the interface marks them read-only
+    // because the real library only reads them.
+    static void Overwrite(const char* text, const char* start) {
+        const std::size_t count = std::min(std::strlen(text), std::strlen(start));
+        std::memcpy(const_cast<char*>(text), start, count);
+    }
+};
+
+TEST(HexRoundTrip, TheDecryptingCallSeesKeyAndIvAsTheEncryptingCallLeftThemAndAFreshMode) {
+    // Settings that a test may change between clicks.
+    class ChangingSettings : public Settings {
+    public:
+        Text TestKeyHex() const override { return keyHex; }
+        Text TestIvHex() const override { return ivHex; }
+        Text keyHex = testing::kDefaultKeyHex;
+        Text ivHex = testing::kDefaultIvHex;
+    } settings;
+    RewritesKeyIvAndMode lib;
+    testing::RecordingMessageBoxes boxes;
+    RoundTripContext context{lib, settings, boxes};
+    auto cipherCalls = [&lib] {
+        std::vector<std::string> found;
+        for (const testing::RecordedCall& call : lib.calls()) {
+            if (call.operation == Operation::TDEA_HexMode) found.push_back(call.description);
+        }
+        return found;
+    };
+    auto cipherCall = [](const std::string& in, const std::string& key, int direction, const std::string& iv) {
+        return "TDEA_HexMode(out=\"" + kBlanks32 + "\", in=\"" + in + "\", key=\"" + key +
+               "\", dir=" + std::to_string(direction) + ", mode=\"CBC\", iv=\"" + iv + "\")";
+    };
+
+    for (const ScriptedStep& step : SuccessfulRun()) lib.expect(step);
+    RunHexRoundTrip(context);
+    EXPECT_EQ(cipherCalls(), (std::vector<std::string>{
+                                 cipherCall(kPaddedHex, kKeyHex, -1, kIvHex),
+                                 cipherCall(kCipherHex, "FFFF" + kKeyHex.substr(4), 0, "0000" + kIvHex.substr(4)),
+                             }));
+    EXPECT_EQ(boxes.boxes(), (std::vector<ShownBox>{kCiphertextBox, kHelloBox}));
+
+    // The next click reads the settings afresh: nothing of the rewritten
+    // copies, nor of the settings' earlier values, carries over.
+    const std::string otherKeyHex = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
+    const std::string otherIvHex = "89ABCDEF01234567";
+    settings.keyHex = testing::Ascii(otherKeyHex);
+    settings.ivHex = testing::Ascii(otherIvHex);
+    for (const ScriptedStep& step : SuccessfulRun()) lib.expect(step);
+    RunHexRoundTrip(context);
+    const std::vector<std::string> calls = cipherCalls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[2], cipherCall(kPaddedHex, otherKeyHex, -1, otherIvHex));
+    EXPECT_EQ(calls[3], cipherCall(kCipherHex, "FFFF" + otherKeyHex.substr(4), 0, "0000" + otherIvHex.substr(4)));
 }
 
 TEST(HexRoundTrip, ErrorsPassToTheCaller) {

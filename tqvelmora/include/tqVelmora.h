@@ -42,9 +42,13 @@
 
 #include <stdint.h>
 
+/* On Windows, code that links the library's objects statically instead of
+ * importing them from tqVelmora.dll defines TQVELMORA_STATIC. */
 #if defined(_WIN32)
 #  if defined(TQVELMORA_BUILDING)
 #    define TQV_API __declspec(dllexport)
+#  elif defined(TQVELMORA_STATIC)
+#    define TQV_API
 #  else
 #    define TQV_API __declspec(dllimport)
 #  endif
