@@ -1,7 +1,7 @@
 // Throughput of tqVelmora against OpenSSL's libcrypto, side by side in one
 // process: Triple-DES CBC (encrypt and decrypt; key setup on every call for
-// both, as each of our calls does it) and hex encoding and decoding. After
-// the runs it prints each ratio, ours / OpenSSL, next to its target.
+// both, as each of our calls does it). After the runs it prints each ratio,
+// ours / OpenSSL, next to its target. Hex is in hex_bench.cpp.
 #include <benchmark/benchmark.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -64,58 +64,6 @@ void openssl_cbc(benchmark::State& state, std::size_t n, bool encrypt) {
     EVP_CIPHER_free(cipher);
 }
 
-// Hex sizes count input bytes for encoding and output bytes for decoding, so
-// both report bytes of binary data per second.
-void ours_hex_encode(benchmark::State& state, std::size_t n) {
-    auto in = pattern(n);
-    std::string out(2 * n, ' ');
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            CNV_HexStrFromBytes(out.data(), static_cast<int32_t>(out.size()), in.data(), static_cast<int32_t>(n)));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
-}
-
-void openssl_hex_encode(benchmark::State& state, std::size_t n) {
-    auto in = pattern(n);
-    std::string out(2 * n + 1, ' ');
-    for (auto _ : state) {
-        std::size_t written = 0;
-        benchmark::DoNotOptimize(OPENSSL_buf2hexstr_ex(out.data(), out.size(), &written, in.data(), n, '\0'));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
-}
-
-std::string hex_text(std::size_t n) {
-    std::string s(2 * n, ' ');
-    auto bytes = pattern(n);
-    CNV_HexStrFromBytes(s.data(), static_cast<int32_t>(s.size()), bytes.data(), static_cast<int32_t>(n));
-    return s;
-}
-
-void ours_hex_decode(benchmark::State& state, std::size_t n) {
-    const std::string in = hex_text(n);
-    std::vector<std::uint8_t> out(n);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(CNV_BytesFromHexStr(out.data(), static_cast<int32_t>(n), in.c_str()));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
-}
-
-void openssl_hex_decode(benchmark::State& state, std::size_t n) {
-    const std::string in = hex_text(n);
-    std::vector<std::uint8_t> out(n);
-    for (auto _ : state) {
-        std::size_t written = 0;
-        benchmark::DoNotOptimize(OPENSSL_hexstr2buf_ex(out.data(), n, &written, in.c_str(), '\0'));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
-}
-
 // A comparison row: the two benchmarks' names and the wanted ratio (0: none).
 struct Pair {
     std::string what;
@@ -140,15 +88,6 @@ std::vector<Pair> register_all() {
         add(
             "cbc_decrypt/" + std::to_string(n), [n](benchmark::State& s) { ours_cbc(s, n, false); },
             [n](benchmark::State& s) { openssl_cbc(s, n, false); }, big ? 2.0 : 0, 0);
-    }
-    for (std::size_t n : {std::size_t{1024}, std::size_t{65536}}) {
-        const double gbps = n == 65536 ? 1.0 : 0;
-        add(
-            "hex_encode/" + std::to_string(n), [n](benchmark::State& s) { ours_hex_encode(s, n); },
-            [n](benchmark::State& s) { openssl_hex_encode(s, n); }, 0, gbps);
-        add(
-            "hex_decode/" + std::to_string(n), [n](benchmark::State& s) { ours_hex_decode(s, n); },
-            [n](benchmark::State& s) { openssl_hex_decode(s, n); }, 0, gbps);
     }
     return pairs;
 }

@@ -1,6 +1,7 @@
 # ctest's run of one fuzz target: a fresh working corpus, the seeds beside
 # it, a fixed number of runs with a fixed seed; a finding fails the test and
-# leaves its input under WORK/.
+# leaves its input under WORK/. A target whose instruction-set path this CPU
+# cannot run stops before fuzzing and says so; ctest counts that as a skip.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus)
 execute_process(
@@ -8,5 +9,9 @@ execute_process(
             -artifact_prefix=${WORK}/ ${WORK}/corpus ${SEEDS}
     RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${FUZZER} found a problem (exit ${result}); its input is in ${WORK}")
+    file(GLOB findings ${WORK}/crash-* ${WORK}/leak-* ${WORK}/timeout-* ${WORK}/oom-*)
+    if(findings)
+        message(FATAL_ERROR "${FUZZER} found a problem (exit ${result}); its input is in ${findings}")
+    endif()
+    message(FATAL_ERROR "${FUZZER} stopped before fuzzing (exit ${result})")
 endif()

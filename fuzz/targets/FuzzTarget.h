@@ -3,8 +3,14 @@
 // the call drawn from them goes to the real library, and any departure from
 // the contract or the reference is printed and aborts the run (libFuzzer
 // then keeps the input as a crash file).
+//
+// The library is its static copy, on the instruction-set path named in
+// TQV_TEST_CPU_PATH (the widest this CPU runs if unset); a path this CPU
+// cannot run ends the target before it fuzzes, with a line that ctest counts
+// as a skip.
 
 #include "Choices.h"
+#include "CpuPathChoice.h"
 #include "LinkedTqVelmora.h"
 
 #include <cstdio>
@@ -12,6 +18,13 @@
 #include <string>
 
 #define KESTRUNE_FUZZ_TARGET(Draw)                                                                                     \
+  extern "C" int LLVMFuzzerInitialize(int*, char***) {                                                                 \
+    using kestrune::testing::CpuPathChoice;                                                                            \
+    const CpuPathChoice choice = kestrune::testing::TakeCpuPath(std::getenv("TQV_TEST_CPU_PATH"));                     \
+    if (choice == CpuPathChoice::cannot_run) std::exit(kestrune::testing::kSkippedExitCode);                           \
+    if (choice == CpuPathChoice::unknown) std::exit(2);                                                                \
+    return 0;                                                                                                          \
+  }                                                                                                                    \
   extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {                                  \
     kestrune::harness::SequentialChoices choices(data, size);                                                          \
     kestrune::testing::LinkedTqVelmora lib;                                                                            \

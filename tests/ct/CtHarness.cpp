@@ -5,16 +5,20 @@
 // TQVELMORA_CT_VALGRIND, so that the few values it makes public on purpose
 // (a validity flag, the length it yields) are marked defined again.
 //
-// usage: ct_harness <check>
+// usage: ct_harness <check> [path]
 //   unpad-bytes    PAD_UnpadBytes on padded plaintext
 //   unpad-hex      PAD_UnpadHex on the hex of decrypted data
 //   key-iv-hex     TDEA_HexMode with the key and IV texts secret
 //   hex-conversion CNV_BytesFromHexStr and CNV_HexStrFromBytes on secrets
 //   control-branch a check that branches on the secret (must be reported)
 //   control-index  a table look-up indexed by the secret (must be reported)
+// path: the library's instruction-set path (cpu_paths.h), the widest by
+// default. valgrind runs AVX2 but not AVX-512, and its CPU says so: a path
+// that the CPU, as the program sees it, cannot run exits 77, a skip.
 // Exits 0 when every call gave the right answer; valgrind's own exit code
 // (--error-exitcode) reports the leaks of secret data.
 
+#include "CpuPathChoice.h"
 #include "ReferenceHex.h"
 #include "ReferencePadding.h"
 #include "tqVelmora.h"
@@ -231,7 +235,13 @@ void CheckControl(bool index) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string check = argc == 2 ? argv[1] : "";
+    const std::string check = argc == 2 || argc == 3 ? argv[1] : "";
+    using kestrune::testing::CpuPathChoice;
+    switch (kestrune::testing::TakeCpuPath(argc == 3 ? argv[2] : nullptr)) {
+    case CpuPathChoice::taken: break;
+    case CpuPathChoice::cannot_run: return kestrune::testing::kSkippedExitCode;
+    case CpuPathChoice::unknown: return 2;
+    }
     if (check == "unpad-bytes")
         CheckUnpadBytes();
     else if (check == "unpad-hex")
@@ -245,7 +255,8 @@ int main(int argc, char** argv) {
     else if (check == "control-index")
         CheckControl(true);
     else {
-        std::fprintf(stderr, "usage: %s unpad-bytes|unpad-hex|key-iv-hex|hex-conversion|control-branch|control-index\n",
+        std::fprintf(stderr,
+                     "usage: %s unpad-bytes|unpad-hex|key-iv-hex|hex-conversion|control-branch|control-index [path]\n",
                      argv[0]);
         return 2;
     }

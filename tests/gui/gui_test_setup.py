@@ -21,6 +21,8 @@ def parse_arguments():
     parser.add_argument("--library", required=True, help="the real libtqVelmora.so")
     parser.add_argument("--refuses-key-library", required=True,
                         help="the stand-in libtqVelmora.so that refuses every key")
+    parser.add_argument("--asks-too-much-library", required=True,
+                        help="the stand-in libtqVelmora.so whose sizing calls ask for 2^31 - 1")
     parser.add_argument("--key-hex", required=True, help="the TestKeyHex setting")
     parser.add_argument("--iv-hex", required=True, help="the TestIvHex setting")
     arguments, rest = parser.parse_known_args()

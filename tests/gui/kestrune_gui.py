@@ -447,6 +447,15 @@ class Program:
 
     # --- the window ---------------------------------------------------------------
 
+    def wait_for_end(self):
+        """Waits for the program to end by itself and returns its exit status
+        and what it wrote to stderr."""
+        try:
+            status, _, err = self._run.wait()
+        except subprocess.TimeoutExpired as timeout:
+            raise GuiError("the program did not end") from timeout
+        return status, err
+
     def close_window(self):
         """Closes Form1 as a window manager would and returns the program's
         exit status and what it wrote to stderr."""

@@ -2,6 +2,8 @@
 # `target`, whose main is cpu_path_main.cpp, once per instruction-set path of
 # the library, each named "<path>/<test>". A run on a path that this CPU
 # cannot run exits with 77, which ctest reports as skipped.
+# TQV_CPU_PATHS names the paths, narrowest first, for every test that runs
+# once per path (the fuzz targets and the constant-time checks too).
 include(GoogleTest)
 set(TQV_CPU_PATHS portable avx2 avx512 avx512-vbmi)
 

@@ -3,29 +3,17 @@
 // it. A path that this CPU cannot run ends the run as skipped.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 
-#include "cpu_paths.h"
-
-namespace {
-// The exit status that ctest counts as a skip (SKIP_RETURN_CODE).
-constexpr int kSkipped = 77;
-} // namespace
+#include "CpuPathChoice.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (const char* name = std::getenv("TQV_TEST_CPU_PATH"); name != nullptr && *name != '\0') {
-        tqv::cpu::Path path;
-        if (!tqv::cpu::path_named(name, path)) {
-            std::fprintf(stderr, "TQV_TEST_CPU_PATH names no path: %s\n", name);
-            return 2;
-        }
-        if (!tqv::cpu::select(path)) {
-            std::printf("This CPU cannot run the %s path; skipped.\n", name);
-            return kSkipped;
-        }
+    using kestrune::testing::CpuPathChoice;
+    switch (kestrune::testing::TakeCpuPath(std::getenv("TQV_TEST_CPU_PATH"))) {
+    case CpuPathChoice::taken: break;
+    case CpuPathChoice::cannot_run: return kestrune::testing::kSkippedExitCode;
+    case CpuPathChoice::unknown: return 2;
     }
-    std::printf("Instruction-set path: %s\n", tqv::cpu::path_name(tqv::cpu::active()));
     return RUN_ALL_TESTS();
 }

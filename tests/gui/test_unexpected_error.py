@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""The built program meets an error that nothing traps: a library whose sizing
+call asks for more memory than the program may have. One error box under the
+application's title reports it, and when it is dismissed the program ends
+with status 1."""
+
+import resource
+import unittest
+
+import kestrune_gui as gui
+from gui_test_setup import APPLICATION_TITLE, BYTES_BUTTON, DesktopTestCase, parse_arguments
+
+ARGS = parse_arguments()
+# Room for the box, far below the 2 GiB that the stand-in asks for.
+HEADROOM = 512 << 20
+
+
+def limit_address_space(pid, headroom):
+    """Lowers the address-space limit of a running process to what it uses
+    now plus headroom."""
+    with open(f"/proc/{pid}/status", encoding="ascii") as status:
+        used_kib = next(int(line.split()[1]) for line in status if line.startswith("VmSize:"))
+    limit = used_kib * 1024 + headroom
+    resource.prlimit(pid, resource.RLIMIT_AS, (limit, limit))
+
+
+class UnexpectedError(DesktopTestCase):
+    def test_reported_under_the_application_title_then_the_program_ends(self):
+        with self.desktop.program(ARGS.program, isolated=True,
+                                  with_files=[ARGS.asks_too_much_library]) as program:
+            limit_address_space(program.pid, HEADROOM)
+            self.desktop.click(program.button(BYTES_BUTTON))
+            box = program.wait_for_box()
+            self.assertEqual((box.title, box.window_title, box.icon),
+                             (APPLICATION_TITLE, APPLICATION_TITLE, "error"), box)
+            self.assertTrue(box.text, box)
+            # The program waits at the box, and ends only once it is dismissed.
+            program.assert_box_stays(box)
+            self.assertTrue(program.alive(), "the program ended before the box was dismissed")
+            program.close_box_by_mouse(box)
+            status, err = program.wait_for_end()
+            self.assertEqual(status, 1, err)
+            self.assertNotIn("runtime error:", err)
+
+
+if __name__ == "__main__":
+    unittest.main()
