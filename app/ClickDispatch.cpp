@@ -1,5 +1,6 @@
 #include "ClickDispatch.h"
 
+#include "AppInfo.h"
 #include "LibraryUnavailable.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,8 @@ namespace {
 
 Text FromUtf8(const char* message) { return QString::fromUtf8(message).toStdU16String(); }
 
-const Text kUnexpectedPrefix = u"An unexpected error ended Kestrune: ";
+// "An unexpected error ended <the application's name>".
+Text UnexpectedError() { return u"An unexpected error ended " + FromUtf8(appinfo::kName); }
 
 } // namespace
 
@@ -44,7 +46,7 @@ void ClickDispatch::run(const std::function<void()>& handler) noexcept {
     } catch (const std::exception& error) {
         // From the handler, or from the box that reported LibraryUnavailable.
         try {
-            unexpected = kUnexpectedPrefix + FromUtf8(error.what());
+            unexpected = UnexpectedError() + u": " + FromUtf8(error.what());
         } catch (...) {
             unexpected.clear();
         }
@@ -54,7 +56,7 @@ void ClickDispatch::run(const std::function<void()>& handler) noexcept {
 
 void ClickDispatch::reportUnexpected(const Text& text) noexcept {
     try {
-        boxes_.show(text.empty() ? Text(u"An unexpected error ended Kestrune.") : text, std::nullopt, MB_ICONERROR);
+        boxes_.show(text.empty() ? UnexpectedError() + u"." : text, std::nullopt, MB_ICONERROR);
     } catch (...) {
         // Nothing more can be reported; the program ends all the same.
     }

@@ -1,19 +1,15 @@
 #pragma once
-// What the buttons of Form1 run when they are pressed.
-
-#include "basTDEATests.h"
-
-#include <functional>
+// What the buttons of Form1 run when they are pressed: one handler per
+// button. Both are pure virtual, so a set of handlers that leaves one out
+// does not build.
 
 namespace kestrune {
 
-struct ClickHandlers {
-    std::function<void()> cmdDoBytesTest; // run once per press of "Do `Bytes' Test"
-    std::function<void()> cmdDoHexTest;   // run once per press of "Do `Hex' Test"
+class ClickHandlers {
+public:
+    virtual ~ClickHandlers() = default;
+    virtual void cmdDoBytesTest_Click() = 0; // once per press of "Do `Bytes' Test"
+    virtual void cmdDoHexTest_Click() = 0;   // once per press of "Do `Hex' Test"
 };
-
-// The program's handlers: the round-trip click handlers, run with context,
-// which must outlive every press.
-ClickHandlers RoundTripHandlers(RoundTripContext& context);
 
 } // namespace kestrune

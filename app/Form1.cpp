@@ -8,8 +8,8 @@
 
 namespace kestrune {
 
-Form1::Form1(ClickHandlers handlers, ClickDispatch dispatch, QWidget* parent)
-    : QWidget(parent), handlers_(std::move(handlers)), dispatch_(std::move(dispatch)) {
+Form1::Form1(ClickHandlers& handlers, ClickDispatch dispatch, QWidget* parent)
+    : QWidget(parent), handlers_(handlers), dispatch_(std::move(dispatch)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     // The size of the client area; the frame is the window system's. No layout:
@@ -39,8 +39,12 @@ QPushButton* Form1::addButton(const char* name, const QString& caption, const QR
     return button;
 }
 
-void Form1::cmdDoBytesTest_Click() { dispatch_.run(handlers_.cmdDoBytesTest); }
+void Form1::cmdDoBytesTest_Click() {
+    dispatch_.run([this] { handlers_.cmdDoBytesTest_Click(); });
+}
 
-void Form1::cmdDoHexTest_Click() { dispatch_.run(handlers_.cmdDoHexTest); }
+void Form1::cmdDoHexTest_Click() {
+    dispatch_.run([this] { handlers_.cmdDoHexTest_Click(); });
+}
 
 } // namespace kestrune

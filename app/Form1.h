@@ -15,8 +15,9 @@ class Form1 : public QWidget {
     Q_OBJECT
 
 public:
-    // handlers run on the presses of the buttons, through dispatch.
-    Form1(ClickHandlers handlers, ClickDispatch dispatch, QWidget* parent = nullptr);
+    // handlers run on the presses of the buttons, through dispatch; they must
+    // outlive the window.
+    Form1(ClickHandlers& handlers, ClickDispatch dispatch, QWidget* parent = nullptr);
 
 private slots:
     void cmdDoBytesTest_Click();
@@ -25,7 +26,7 @@ private slots:
 private:
     QPushButton* addButton(const char* name, const QString& caption, const QRect& geometry);
 
-    ClickHandlers handlers_;
+    ClickHandlers& handlers_;
     ClickDispatch dispatch_;
 };
 

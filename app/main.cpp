@@ -3,6 +3,7 @@
 #include "BuiltInSettings.h"
 #include "Form1.h"
 #include "QtMessageBoxes.h"
+#include "RoundTripHandlers.h"
 #include "TqVelmoraBinding.h"
 
 #include <QApplication>
@@ -27,7 +28,8 @@ int main(int argc, char* argv[]) {
     kestrune::BuiltInSettings settings;
     kestrune::QtMessageBoxes boxes(QApplication::applicationName());
     kestrune::RoundTripContext context{library, settings, boxes};
-    kestrune::Form1 form(kestrune::RoundTripHandlers(context), kestrune::ClickDispatch(boxes));
+    kestrune::RoundTripHandlers handlers(context);
+    kestrune::Form1 form(handlers, kestrune::ClickDispatch(boxes));
     form.show();
     return app.exec();
 }

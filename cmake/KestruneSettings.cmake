@@ -1,5 +1,5 @@
 # The key and IV of the round trips: build settings, checked here and compiled
-# into the program through a generated header. The program reads no file,
+# into the program through a header that roundtrip/ generates. The program reads no file,
 # environment variable or command line.
 set(TestKeyHex "3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D64" CACHE STRING
     "Triple-DES key of the round trips: 48 hex digits (24 bytes)")
@@ -23,6 +23,3 @@ endfunction()
 kestrune_check_hex_setting(TestKeyHex 48 "24-byte Triple-DES key")
 kestrune_check_hex_setting(TestIvHex 16 "8-byte CBC IV")
 
-set(KESTRUNE_SETTINGS_INCLUDE_DIR "${CMAKE_BINARY_DIR}/generated/settings")
-configure_file("${PROJECT_SOURCE_DIR}/roundtrip/BuiltInSettingsValues.h.in"
-               "${KESTRUNE_SETTINGS_INCLUDE_DIR}/BuiltInSettingsValues.h" @ONLY)

@@ -3,9 +3,19 @@
 #include "LibraryUnavailable.h"
 #include "ProgramDirectory.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace kestrune {
+
+// The list of operations and the library's header must agree on every one.
+#define KESTRUNE_MATCHES_HEADER(result, name, parameters, arguments)                                                   \
+  static_assert(std::is_same_v<decltype(&::name), result(*) parameters>,                                               \
+                #name " is declared differently in tqVelmora.h and in its list");
+TQVELMORA_OPERATIONS(KESTRUNE_MATCHES_HEADER)
+#undef KESTRUNE_MATCHES_HEADER
+
+const char* const TqVelmoraBinding::FileName = KESTRUNE_TQVELMORA_FILE_NAME;
 
 TqVelmoraBinding::TqVelmoraBinding() : TqVelmoraBinding(ProgramDirectory(), true) {}
 
@@ -61,49 +71,9 @@ Function TqVelmoraBinding::Bound(Function& slot, const char* name) {
     return slot;
 }
 
-std::int32_t TqVelmoraBinding::CNV_HexStrFromBytes(char* output, std::int32_t outputCapacity, const std::uint8_t* input,
-                                                   std::int32_t inputLength) {
-    return Bound(operations_.CNV_HexStrFromBytes, "CNV_HexStrFromBytes")(output, outputCapacity, input, inputLength);
-}
-
-std::int32_t TqVelmoraBinding::CNV_BytesFromHexStr(std::uint8_t* output, std::int32_t outputCapacity,
-                                                   const char* inputHex) {
-    return Bound(operations_.CNV_BytesFromHexStr, "CNV_BytesFromHexStr")(output, outputCapacity, inputHex);
-}
-
-std::int32_t TqVelmoraBinding::PAD_BytesBlock(std::uint8_t* output, std::int32_t outputCapacity,
-                                              const std::uint8_t* input, std::int32_t inputLength,
-                                              std::int32_t blockLength, std::int32_t options) {
-    return Bound(operations_.PAD_BytesBlock, "PAD_BytesBlock")(output, outputCapacity, input, inputLength, blockLength,
-                                                               options);
-}
-
-std::int32_t TqVelmoraBinding::PAD_UnpadBytes(std::uint8_t* output, std::int32_t outputCapacity,
-                                              const std::uint8_t* input, std::int32_t inputLength,
-                                              std::int32_t blockLength, std::int32_t options) {
-    return Bound(operations_.PAD_UnpadBytes, "PAD_UnpadBytes")(output, outputCapacity, input, inputLength, blockLength,
-                                                               options);
-}
-
-std::int32_t TqVelmoraBinding::PAD_HexBlock(char* output, std::int32_t outputCapacity, const char* inputHex,
-                                            std::int32_t blockLength, std::int32_t options) {
-    return Bound(operations_.PAD_HexBlock, "PAD_HexBlock")(output, outputCapacity, inputHex, blockLength, options);
-}
-
-std::int32_t TqVelmoraBinding::PAD_UnpadHex(char* output, std::int32_t outputCapacity, const char* inputHex,
-                                            std::int32_t blockLength, std::int32_t options) {
-    return Bound(operations_.PAD_UnpadHex, "PAD_UnpadHex")(output, outputCapacity, inputHex, blockLength, options);
-}
-
-std::int32_t TqVelmoraBinding::TDEA_BytesMode(std::uint8_t* output, const std::uint8_t* input, std::int32_t length,
-                                              const std::uint8_t* key, std::int32_t direction, const char* mode,
-                                              const std::uint8_t* iv) {
-    return Bound(operations_.TDEA_BytesMode, "TDEA_BytesMode")(output, input, length, key, direction, mode, iv);
-}
-
-std::int32_t TqVelmoraBinding::TDEA_HexMode(char* output, const char* inputHex, const char* keyHex,
-                                            std::int32_t direction, const char* mode, const char* ivHex) {
-    return Bound(operations_.TDEA_HexMode, "TDEA_HexMode")(output, inputHex, keyHex, direction, mode, ivHex);
-}
+#define KESTRUNE_BINDING_OPERATION(result, name, parameters, arguments)                                                \
+  result TqVelmoraBinding::name parameters { return Bound(operations_.name, #name) arguments; }
+TQVELMORA_OPERATIONS(KESTRUNE_BINDING_OPERATION)
+#undef KESTRUNE_BINDING_OPERATION
 
 } // namespace kestrune

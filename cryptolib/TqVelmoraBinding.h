@@ -18,12 +18,9 @@ namespace kestrune {
 
 class TqVelmoraBinding : public Library {
 public:
-    // The platform's file name of the library: libtqVelmora.so, tqVelmora.dll.
-#if defined(_WIN32)
-    static constexpr const char* FileName = "tqVelmora.dll";
-#else
-    static constexpr const char* FileName = "libtqVelmora.so";
-#endif
+    // The platform's file name of the library (libtqVelmora.so,
+    // tqVelmora.dll), as the build names it.
+    static const char* const FileName;
 
     // The program's binding: the library is looked for in the executable's own
     // folder, then through the loader's standard search path.
@@ -39,22 +36,9 @@ public:
     TqVelmoraBinding(const TqVelmoraBinding&) = delete;
     TqVelmoraBinding& operator=(const TqVelmoraBinding&) = delete;
 
-    std::int32_t CNV_HexStrFromBytes(char* output, std::int32_t outputCapacity, const std::uint8_t* input,
-                                     std::int32_t inputLength) override;
-    std::int32_t CNV_BytesFromHexStr(std::uint8_t* output, std::int32_t outputCapacity, const char* inputHex) override;
-    std::int32_t PAD_BytesBlock(std::uint8_t* output, std::int32_t outputCapacity, const std::uint8_t* input,
-                                std::int32_t inputLength, std::int32_t blockLength, std::int32_t options) override;
-    std::int32_t PAD_UnpadBytes(std::uint8_t* output, std::int32_t outputCapacity, const std::uint8_t* input,
-                                std::int32_t inputLength, std::int32_t blockLength, std::int32_t options) override;
-    std::int32_t PAD_HexBlock(char* output, std::int32_t outputCapacity, const char* inputHex, std::int32_t blockLength,
-                              std::int32_t options) override;
-    std::int32_t PAD_UnpadHex(char* output, std::int32_t outputCapacity, const char* inputHex, std::int32_t blockLength,
-                              std::int32_t options) override;
-    std::int32_t TDEA_BytesMode(std::uint8_t* output, const std::uint8_t* input, std::int32_t length,
-                                const std::uint8_t* key, std::int32_t direction, const char* mode,
-                                const std::uint8_t* iv) override;
-    std::int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, std::int32_t direction,
-                              const char* mode, const char* ivHex) override;
+#define KESTRUNE_BINDING_OPERATION(result, name, parameters, arguments) result name parameters override;
+    TQVELMORA_OPERATIONS(KESTRUNE_BINDING_OPERATION)
+#undef KESTRUNE_BINDING_OPERATION
 
 private:
     // The loaded library, loading it first if need be.
@@ -70,14 +54,9 @@ private:
 
     // Each null until bound at its first call; they point into library_.
     struct Operations {
-        decltype(&::CNV_HexStrFromBytes) CNV_HexStrFromBytes = nullptr;
-        decltype(&::CNV_BytesFromHexStr) CNV_BytesFromHexStr = nullptr;
-        decltype(&::PAD_BytesBlock) PAD_BytesBlock = nullptr;
-        decltype(&::PAD_UnpadBytes) PAD_UnpadBytes = nullptr;
-        decltype(&::PAD_HexBlock) PAD_HexBlock = nullptr;
-        decltype(&::PAD_UnpadHex) PAD_UnpadHex = nullptr;
-        decltype(&::TDEA_BytesMode) TDEA_BytesMode = nullptr;
-        decltype(&::TDEA_HexMode) TDEA_HexMode = nullptr;
+#define KESTRUNE_BINDING_SLOT(result, name, parameters, arguments) decltype(&::name) name = nullptr;
+        TQVELMORA_OPERATIONS(KESTRUNE_BINDING_SLOT)
+#undef KESTRUNE_BINDING_SLOT
     } operations_;
 };
 

@@ -4,6 +4,7 @@
 #include "LengthArgument.h"
 #include "SingleByteCopy.h"
 #include "basVelmora.h"
+#include "tqVelmora.h"
 
 #include <optional>
 #include <string>
@@ -15,8 +16,8 @@ namespace {
 constexpr char16_t kPlaintext[] = u"Hello world!";
 constexpr std::int32_t kBlockLength = 8; // the Triple-DES block
 constexpr std::int32_t kNoOptions = 0;
-constexpr std::int32_t kEncrypt = -1;
-constexpr std::int32_t kDecrypt = 0;
+constexpr std::int32_t kEncrypt = TQV_ENCRYPT;
+constexpr std::int32_t kDecrypt = TQV_DECRYPT;
 constexpr TextLiteral kMode{u"CBC"};
 
 // TDEA_BytesMode reads the key and the IV without being told their lengths.

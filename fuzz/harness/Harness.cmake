@@ -18,4 +18,4 @@ add_library(kestrune_fuzz_harness STATIC
     ${_reference}/ReferenceTdea.cpp)
 kestrune_warnings(kestrune_fuzz_harness)
 target_include_directories(kestrune_fuzz_harness PUBLIC ${_harness} ${_reference})
-target_link_libraries(kestrune_fuzz_harness PUBLIC kestrune_core tqVelmora_headers OpenSSL::Crypto)
+target_link_libraries(kestrune_fuzz_harness PUBLIC kestrune_convert tqVelmora_headers OpenSSL::Crypto)

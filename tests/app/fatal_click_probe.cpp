@@ -3,6 +3,7 @@
 // and dismisses it. The real dispatch must then end the program with a
 // non-zero status. If it does not end, a watchdog exits with status 99.
 
+#include "AppInfo.h"
 #include "Form1.h"
 #include "QtMessageBoxes.h"
 
@@ -15,11 +16,22 @@
 #include <cstdlib>
 #include <stdexcept>
 
+namespace {
+
+// The Bytes handler fails as nothing expects; the Hex one does nothing.
+struct FailingHandlers : kestrune::ClickHandlers {
+    void cmdDoBytesTest_Click() override { throw std::runtime_error("probe failure"); }
+    void cmdDoHexTest_Click() override {}
+};
+
+} // namespace
+
 int main(int argc, char* argv[]) {
-    QApplication::setApplicationName(QStringLiteral("Kestrune"));
+    QApplication::setApplicationName(QString::fromUtf8(kestrune::appinfo::kName));
     QApplication app(argc, argv);
     kestrune::QtMessageBoxes boxes(QApplication::applicationName());
-    kestrune::Form1 form({[] { throw std::runtime_error("probe failure"); }, [] {}}, kestrune::ClickDispatch(boxes));
+    FailingHandlers handlers;
+    kestrune::Form1 form(handlers, kestrune::ClickDispatch(boxes));
     form.show();
 
     QTimer::singleShot(0, &form, [&form] { form.findChild<QPushButton*>("cmdDoBytesTest")->click(); });

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 using kestrune::ClickDispatch;
@@ -18,19 +19,25 @@ using kestrune::testing::RecordingMessageBoxes;
 
 namespace {
 
-// A shown Form1 whose handlers count presses, with recorded boxes and ends.
-struct Fixture {
+// Handlers that count presses; the Bytes one then does what a test asks.
+struct CountingHandlers : ClickHandlers {
     int bytesPresses = 0;
     int hexPresses = 0;
     std::function<void()> bytesAction = [] {};
+
+    void cmdDoBytesTest_Click() override {
+        ++bytesPresses;
+        bytesAction();
+    }
+    void cmdDoHexTest_Click() override { ++hexPresses; }
+};
+
+// A shown Form1 whose handlers count presses, with recorded boxes and ends.
+struct Fixture {
+    CountingHandlers handlers;
     RecordingMessageBoxes boxes;
     std::vector<int> terminations;
-    Form1 form{ClickHandlers{[this] {
-                                 ++bytesPresses;
-                                 bytesAction();
-                             },
-                             [this] { ++hexPresses; }},
-               ClickDispatch(boxes, [this](int status) { terminations.push_back(status); })};
+    Form1 form{handlers, ClickDispatch(boxes, [this](int status) { terminations.push_back(status); })};
 
     Fixture() {
         form.show();
@@ -126,7 +133,7 @@ void tst_Form1::initialFocusAndTabOrder() {
     // Only the focused button acts as the default one.
     QPushButton* other = focused == QLatin1String("cmdDoBytesTest") ? f.hex() : f.bytes();
     QVERIFY(!other->isDefault());
-    QCOMPARE(f.bytesPresses + f.hexPresses, 0);
+    QCOMPARE(f.handlers.bytesPresses + f.handlers.hexPresses, 0);
 }
 
 void tst_Form1::keys_data() {
@@ -164,8 +171,8 @@ void tst_Form1::keys() {
     if (onHex) f.key(Qt::Key_Tab);
     QWidget* focusBefore = QApplication::focusWidget();
     f.key(static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(f.bytesPresses, bytesPresses);
-    QCOMPARE(f.hexPresses, hexPresses);
+    QCOMPARE(f.handlers.bytesPresses, bytesPresses);
+    QCOMPARE(f.handlers.hexPresses, hexPresses);
     QCOMPARE(QApplication::focusWidget(), focusBefore);
     QVERIFY(f.form.isVisible());
     QVERIFY(f.boxes.boxes().empty());
@@ -174,15 +181,15 @@ void tst_Form1::keys() {
 void tst_Form1::mouseClicksPressTheirButton() {
     Fixture f;
     QTest::mouseClick(f.hex(), Qt::LeftButton);
-    QCOMPARE(f.hexPresses, 1);
-    QCOMPARE(f.bytesPresses, 0);
+    QCOMPARE(f.handlers.hexPresses, 1);
+    QCOMPARE(f.handlers.bytesPresses, 0);
     QTest::mouseClick(f.bytes(), Qt::LeftButton);
     QTest::mouseClick(f.bytes(), Qt::LeftButton);
-    QCOMPARE(f.bytesPresses, 2);
-    QCOMPARE(f.hexPresses, 1);
+    QCOMPARE(f.handlers.bytesPresses, 2);
+    QCOMPARE(f.handlers.hexPresses, 1);
     // The right button is no click.
     QTest::mouseClick(f.bytes(), Qt::RightButton);
-    QCOMPARE(f.bytesPresses, 2);
+    QCOMPARE(f.handlers.bytesPresses, 2);
 }
 
 void tst_Form1::resizingKeepsTheButtons_data() {
@@ -202,9 +209,11 @@ void tst_Form1::resizingKeepsTheButtons() {
 
 void tst_Form1::libraryUnavailableKeepsTheWindow() {
     Fixture f;
-    f.bytesAction = [] { throw kestrune::LibraryUnavailable("libtqVelmora.so: cannot open shared object file"); };
+    f.handlers.bytesAction = [] {
+        throw kestrune::LibraryUnavailable("libtqVelmora.so: cannot open shared object file");
+    };
     f.key(Qt::Key_Space);
-    QCOMPARE(f.bytesPresses, 1);
+    QCOMPARE(f.handlers.bytesPresses, 1);
     QCOMPARE(f.boxes.boxes().size(), 1u);
     QCOMPARE(f.boxes.boxes()[0].text, kestrune::Text(u"libtqVelmora.so: cannot open shared object file"));
     QVERIFY(!f.boxes.boxes()[0].title.has_value());
@@ -213,15 +222,15 @@ void tst_Form1::libraryUnavailableKeepsTheWindow() {
     QVERIFY(f.form.isVisible());
     // Still usable: the other button works, and this one tries again.
     QTest::mouseClick(f.hex(), Qt::LeftButton);
-    QCOMPARE(f.hexPresses, 1);
+    QCOMPARE(f.handlers.hexPresses, 1);
     QTest::mouseClick(f.bytes(), Qt::LeftButton);
-    QCOMPARE(f.bytesPresses, 2);
+    QCOMPARE(f.handlers.bytesPresses, 2);
     QCOMPARE(f.boxes.boxes().size(), 2u);
 }
 
 void tst_Form1::unexpectedErrorEndsTheProgram() {
     Fixture f;
-    f.bytesAction = [] { throw std::runtime_error("disk on fire"); };
+    f.handlers.bytesAction = [] { throw std::runtime_error("disk on fire"); };
     QTest::mouseClick(f.bytes(), Qt::LeftButton);
     QCOMPARE(f.boxes.boxes().size(), 1u);
     QCOMPARE(f.boxes.boxes()[0].text, kestrune::Text(u"An unexpected error ended Kestrune: disk on fire"));

@@ -20,7 +20,7 @@ TEST(TqVelmoraBindingDefault, LoadsTheLibraryNextToTheExecutable) {
 
     TqVelmoraBinding binding;
     testing::RecordBuffer out;
-    EXPECT_EQ(binding.TDEA_HexMode(out.text(), "", "", 0, "", ""), STUB_RESULT_TDEA_HEXMODE);
+    EXPECT_EQ(binding.TDEA_HexMode(out.text(), "", "", 0, "", ""), stub::ResultOf("TDEA_HexMode"));
     EXPECT_THAT(out.record(), ::testing::StartsWith("complete TDEA_HexMode"));
 }
 

@@ -21,7 +21,7 @@ TEST(TqVelmoraBindingStandardSearch, SkipsTheCurrentDirectoryAndRelativeEntries)
 
     TqVelmoraBinding binding({}, true);
     testing::RecordBuffer out;
-    EXPECT_EQ(binding.CNV_BytesFromHexStr(out.bytes(), 0, ""), STUB_RESULT_CNV_BYTESFROMHEXSTR);
+    EXPECT_EQ(binding.CNV_BytesFromHexStr(out.bytes(), 0, ""), stub::ResultOf("CNV_BytesFromHexStr"));
     EXPECT_THAT(out.record(), ::testing::StartsWith("without-hexmode CNV_BytesFromHexStr"));
 }
 

@@ -12,7 +12,7 @@ namespace kestrune::testing {
 
 // An output buffer that the stand-in can always write its record into.
 struct RecordBuffer {
-    std::array<char, STUB_RECORD_CAPACITY> characters{};
+    std::array<char, stub::kRecordCapacity> characters{};
     char* text() { return characters.data(); }
     std::uint8_t* bytes() { return reinterpret_cast<std::uint8_t*>(characters.data()); }
     std::string record() const { return std::string(characters.data()); }
@@ -22,7 +22,7 @@ struct RecordBuffer {
 // a call that the stand-in prints with `format`.
 template <typename... Arguments>
 std::string ExpectedRecord(const char* variant, const char* format, Arguments... arguments) {
-    std::array<char, STUB_RECORD_CAPACITY> body{};
+    std::array<char, stub::kRecordCapacity> body{};
     std::snprintf(body.data(), body.size(), format, arguments...);
     return std::string(variant) + " " + body.data();
 }

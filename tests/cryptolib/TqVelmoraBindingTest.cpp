@@ -58,37 +58,37 @@ TEST(TqVelmoraBinding, EveryOperationReachesTheLibraryWithItsArgumentsAndItsResu
     const Case cases[] = {
         {"CNV_HexStrFromBytes", [&] { return binding.CNV_HexStrFromBytes(out.text(), 512, bytes, 3); },
          ExpectedRecord("complete", "CNV_HexStrFromBytes %p %d %p %d", Address(out.text()), 512, Address(bytes), 3),
-         STUB_RESULT_CNV_HEXSTRFROMBYTES},
+         stub::ResultOf("CNV_HexStrFromBytes")},
         {"CNV_BytesFromHexStr", [&] { return binding.CNV_BytesFromHexStr(out.bytes(), INT_MAX, hex); },
          ExpectedRecord("complete", "CNV_BytesFromHexStr %p %d %p", Address(out.bytes()), INT_MAX, Address(hex)),
-         STUB_RESULT_CNV_BYTESFROMHEXSTR},
+         stub::ResultOf("CNV_BytesFromHexStr")},
         {"PAD_BytesBlock", [&] { return binding.PAD_BytesBlock(out.bytes(), 0, bytes, INT_MIN, 8, 0); },
          ExpectedRecord("complete", "PAD_BytesBlock %p %d %p %d %d %d", Address(out.bytes()), 0, Address(bytes),
                         INT_MIN, 8, 0),
-         STUB_RESULT_PAD_BYTESBLOCK},
+         stub::ResultOf("PAD_BytesBlock")},
         {"PAD_UnpadBytes", [&] { return binding.PAD_UnpadBytes(out.bytes(), 16, out.bytes(), 16, 255, -1); },
          ExpectedRecord("complete", "PAD_UnpadBytes %p %d %p %d %d %d", Address(out.bytes()), 16, Address(out.bytes()),
                         16, 255, -1),
-         STUB_RESULT_PAD_UNPADBYTES},
+         stub::ResultOf("PAD_UnpadBytes")},
         {"PAD_HexBlock", [&] { return binding.PAD_HexBlock(out.text(), -5, hex, 1, 7); },
          ExpectedRecord("complete", "PAD_HexBlock %p %d %p %d %d", Address(out.text()), -5, Address(hex), 1, 7),
-         STUB_RESULT_PAD_HEXBLOCK},
+         stub::ResultOf("PAD_HexBlock")},
         {"PAD_UnpadHex", [&] { return binding.PAD_UnpadHex(out.text(), 32, hex, 8, 0); },
          ExpectedRecord("complete", "PAD_UnpadHex %p %d %p %d %d", Address(out.text()), 32, Address(hex), 8, 0),
-         STUB_RESULT_PAD_UNPADHEX},
+         stub::ResultOf("PAD_UnpadHex")},
         {"TDEA_BytesMode", [&] { return binding.TDEA_BytesMode(out.bytes(), bytes, 24, key, -1, mode, iv); },
          ExpectedRecord("complete", "TDEA_BytesMode %p %p %d %p %d %p %p", Address(out.bytes()), Address(bytes), 24,
                         Address(key), -1, Address(mode), Address(iv)),
-         STUB_RESULT_TDEA_BYTESMODE},
+         stub::ResultOf("TDEA_BytesMode")},
         {"TDEA_BytesMode, ECB without IV",
          [&] { return binding.TDEA_BytesMode(out.bytes(), out.bytes(), 8, key, 0, mode, nullptr); },
          ExpectedRecord("complete", "TDEA_BytesMode %p %p %d %p %d %p %p", Address(out.bytes()), Address(out.bytes()),
                         8, Address(key), 0, Address(mode), Address(nullptr)),
-         STUB_RESULT_TDEA_BYTESMODE},
+         stub::ResultOf("TDEA_BytesMode")},
         {"TDEA_HexMode", [&] { return binding.TDEA_HexMode(out.text(), hex, keyHex, INT_MIN, mode, ivHex); },
          ExpectedRecord("complete", "TDEA_HexMode %p %p %p %d %p %p", Address(out.text()), Address(hex),
                         Address(keyHex), INT_MIN, Address(mode), Address(ivHex)),
-         STUB_RESULT_TDEA_HEXMODE},
+         stub::ResultOf("TDEA_HexMode")},
     };
     // Twice: the first round binds each operation, the second uses the kept binding.
     for (int round = 0; round < 2; ++round) {
@@ -104,7 +104,7 @@ TEST(TqVelmoraBinding, EveryOperationReachesTheLibraryWithItsArgumentsAndItsResu
 TEST(TqVelmoraBinding, TheSizingCallsNullOutputArrivesAsNull) {
     TqVelmoraBinding binding(CompleteStub.parent_path(), false);
     const std::uint8_t bytes[1] = {0xFF};
-    EXPECT_EQ(binding.CNV_HexStrFromBytes(nullptr, 0, bytes, 1), STUB_RESULT_NULL_OUTPUT);
+    EXPECT_EQ(binding.CNV_HexStrFromBytes(nullptr, 0, bytes, 1), stub::kResultForNullOutput);
 }
 
 TEST(TqVelmoraBinding, AMissingLibraryNamesTheFileTriedAndTheLoaderReason) {
@@ -137,7 +137,7 @@ TEST(TqVelmoraBinding, AMissingOperationIsNamedAndTheOthersStillWork) {
         UnavailableMessage(callHexMode),
         AllOf(HasSubstr("TDEA_HexMode"), HasSubstr(StubWithoutHexMode.string()), HasSubstr("undefined symbol")));
 
-    EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 2, hex, 8, 0), STUB_RESULT_PAD_UNPADHEX);
+    EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 2, hex, 8, 0), stub::ResultOf("PAD_UnpadHex"));
     EXPECT_EQ(out.record(), ExpectedRecord("without-hexmode", "PAD_UnpadHex %p %d %p %d %d", Address(out.text()), 2,
                                            Address(hex), 8, 0));
     EXPECT_THAT(UnavailableMessage(callHexMode), HasSubstr("TDEA_HexMode"));
@@ -151,8 +151,8 @@ TEST(TqVelmoraBinding, ALibraryThatAppearsLaterIsLoadedByTheSameBinding) {
                 HasSubstr("libtqVelmora.so"));
 
     folder.Place(CompleteStub);
-    EXPECT_EQ(binding.PAD_HexBlock(out.text(), 0, "", 8, 0), STUB_RESULT_PAD_HEXBLOCK);
-    EXPECT_EQ(binding.CNV_BytesFromHexStr(out.bytes(), 0, ""), STUB_RESULT_CNV_BYTESFROMHEXSTR);
+    EXPECT_EQ(binding.PAD_HexBlock(out.text(), 0, "", 8, 0), stub::ResultOf("PAD_HexBlock"));
+    EXPECT_EQ(binding.CNV_BytesFromHexStr(out.bytes(), 0, ""), stub::ResultOf("CNV_BytesFromHexStr"));
     EXPECT_THAT(out.record(), HasSubstr("complete CNV_BytesFromHexStr"));
 }
 
@@ -161,12 +161,12 @@ TEST(TqVelmoraBinding, TheLoadedLibraryIsKeptWhenItsFileGoesAway) {
     folder.Place(CompleteStub);
     TqVelmoraBinding binding(folder.path(), false);
     RecordBuffer out;
-    EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 0, "", 8, 0), STUB_RESULT_PAD_UNPADHEX);
+    EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 0, "", 8, 0), stub::ResultOf("PAD_UnpadHex"));
 
     std::filesystem::remove(folder.path() / "libtqVelmora.so");
     // Bound before, and bound now for the first time, both from the kept library.
-    EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 0, "", 8, 0), STUB_RESULT_PAD_UNPADHEX);
-    EXPECT_EQ(binding.TDEA_HexMode(out.text(), "", "", 0, "", ""), STUB_RESULT_TDEA_HEXMODE);
+    EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 0, "", 8, 0), stub::ResultOf("PAD_UnpadHex"));
+    EXPECT_EQ(binding.TDEA_HexMode(out.text(), "", "", 0, "", ""), stub::ResultOf("TDEA_HexMode"));
     EXPECT_THAT(out.record(), HasSubstr("complete TDEA_HexMode"));
 }
 
@@ -174,7 +174,7 @@ TEST(TqVelmoraBinding, EachBindingHasItsOwnLibraryAndOperations) {
     TqVelmoraBinding complete(CompleteStub.parent_path(), false);
     TqVelmoraBinding withoutHexMode(StubWithoutHexMode.parent_path(), false);
     RecordBuffer out;
-    EXPECT_EQ(complete.TDEA_HexMode(out.text(), "", "", 0, "", ""), STUB_RESULT_TDEA_HEXMODE);
+    EXPECT_EQ(complete.TDEA_HexMode(out.text(), "", "", 0, "", ""), stub::ResultOf("TDEA_HexMode"));
     EXPECT_THAT(UnavailableMessage([&] { withoutHexMode.TDEA_HexMode(out.text(), "", "", 0, "", ""); }),
                 HasSubstr("TDEA_HexMode"));
     withoutHexMode.CNV_BytesFromHexStr(out.bytes(), 0, "");

@@ -96,20 +96,142 @@ private:
     std::string text_;
 };
 
+using SeenCall = ScriptedLibrary::SeenCall;
+
+// How the fake reads the arguments of each operation: as the real library
+// would, so that its reads stay inside the buffers the caller must give.
+
+// An operation the fake has not been taught: every argument shown by its
+// name and type, no buffer read or written.
+template <Operation operation>
+struct Reading {
+    static std::string Shown(const char* text) { return Quoted(text); }
+    static std::string Shown(std::int32_t value) { return std::to_string(value); }
+    static std::string Shown(const std::uint8_t* bytes) { return bytes == nullptr ? "null" : "[...]"; }
+
+    template <typename... Arguments>
+    static SeenCall Of(Arguments... arguments) {
+        static constexpr const char* kParameters[] = {
+#define KESTRUNE_PARAMETER_NAMES(result, name, parameters, arguments) #arguments,
+            TQVELMORA_OPERATIONS(KESTRUNE_PARAMETER_NAMES)
+#undef KESTRUNE_PARAMETER_NAMES
+        };
+        // "(output, outputCapacity, ...)": the names between the commas.
+        std::string names = kParameters[static_cast<std::size_t>(operation)];
+        names = names.substr(1, names.size() - 2);
+        Description d(NameOf(operation));
+        std::size_t start = 0;
+        const auto next = [&names, &start] {
+            const std::size_t comma = names.find(',', start);
+            std::string name = names.substr(start, comma - start);
+            start = comma == std::string::npos ? names.size() : names.find_first_not_of(' ', comma + 1);
+            return name;
+        };
+        ((d.arg(next().c_str(), Shown(arguments))), ...);
+        return {d.str(), {nullptr, 0}, {nullptr, 0}};
+    }
+};
+
+template <>
+struct Reading<Operation::CNV_HexStrFromBytes> {
+    static SeenCall Of(char* output, std::int32_t outputCapacity, const std::uint8_t* input, std::int32_t inputLength) {
+        Description d("CNV_HexStrFromBytes");
+        d.arg("out", Quoted(output)).arg("cap", outputCapacity).arg("in", BytesShown(input, inputLength));
+        d.arg("len", inputLength);
+        return {d.str(), {output, SizeOf(outputCapacity)}, {nullptr, 0}};
+    }
+};
+
+template <>
+struct Reading<Operation::CNV_BytesFromHexStr> {
+    static SeenCall Of(std::uint8_t* output, std::int32_t outputCapacity, const char* inputHex) {
+        Description d("CNV_BytesFromHexStr");
+        d.arg("out", ByteOutputShown(output, outputCapacity)).arg("cap", outputCapacity).arg("in", Quoted(inputHex));
+        return {d.str(), {output, SizeOf(outputCapacity)}, {const_cast<char*>(inputHex), TextSize(inputHex)}};
+    }
+};
+
+template <>
+struct Reading<Operation::PAD_BytesBlock> {
+    static SeenCall Of(std::uint8_t* output, std::int32_t outputCapacity, const std::uint8_t* input,
+                       std::int32_t inputLength, std::int32_t blockLength, std::int32_t options) {
+        Description d("PAD_BytesBlock");
+        d.arg("out", ByteOutputShown(output, outputCapacity)).arg("cap", outputCapacity);
+        d.arg("in", BytesShown(input, inputLength)).arg("len", inputLength);
+        d.arg("block", blockLength).arg("options", options);
+        return {d.str(), {output, SizeOf(outputCapacity)}, {nullptr, 0}};
+    }
+};
+
+template <>
+struct Reading<Operation::PAD_UnpadBytes> {
+    static SeenCall Of(std::uint8_t* output, std::int32_t outputCapacity, const std::uint8_t* input,
+                       std::int32_t inputLength, std::int32_t blockLength, std::int32_t options) {
+        const bool inPlace = output != nullptr && output == input;
+        Description d("PAD_UnpadBytes");
+        d.arg("out", inPlace ? std::string("in") : ByteOutputShown(output, outputCapacity)).arg("cap", outputCapacity);
+        d.arg("in", BytesShown(input, inputLength)).arg("len", inputLength);
+        d.arg("block", blockLength).arg("options", options);
+        return {d.str(), {output, SizeOf(outputCapacity)}, {nullptr, 0}};
+    }
+};
+
+template <>
+struct Reading<Operation::PAD_HexBlock> {
+    static SeenCall Of(char* output, std::int32_t outputCapacity, const char* inputHex, std::int32_t blockLength,
+                       std::int32_t options) {
+        Description d("PAD_HexBlock");
+        d.arg("out", Quoted(output)).arg("cap", outputCapacity).arg("in", Quoted(inputHex));
+        d.arg("block", blockLength).arg("options", options);
+        return {d.str(), {output, SizeOf(outputCapacity)}, {const_cast<char*>(inputHex), TextSize(inputHex)}};
+    }
+};
+
+template <>
+struct Reading<Operation::PAD_UnpadHex> {
+    static SeenCall Of(char* output, std::int32_t outputCapacity, const char* inputHex, std::int32_t blockLength,
+                       std::int32_t options) {
+        Description d("PAD_UnpadHex");
+        d.arg("out", Quoted(output)).arg("cap", outputCapacity).arg("in", Quoted(inputHex));
+        d.arg("block", blockLength).arg("options", options);
+        return {d.str(), {output, SizeOf(outputCapacity)}, {const_cast<char*>(inputHex), TextSize(inputHex)}};
+    }
+};
+
+template <>
+struct Reading<Operation::TDEA_BytesMode> {
+    static SeenCall Of(std::uint8_t* output, const std::uint8_t* input, std::int32_t length, const std::uint8_t* key,
+                       std::int32_t direction, const char* mode, const std::uint8_t* iv) {
+        const bool inPlace = output != nullptr && output == input;
+        Description d("TDEA_BytesMode");
+        d.arg("out", inPlace ? std::string("in") : BytesShown(output, length));
+        d.arg("in", BytesShown(input, length)).arg("len", length).arg("key", BytesShown(key, 24));
+        d.arg("dir", direction).arg("mode", Quoted(mode)).arg("iv", BytesShown(iv, 8));
+        return {d.str(), {output, SizeOf(length)}, {nullptr, 0}};
+    }
+};
+
+template <>
+struct Reading<Operation::TDEA_HexMode> {
+    static SeenCall Of(char* output, const char* inputHex, const char* keyHex, std::int32_t direction, const char* mode,
+                       const char* ivHex) {
+        Description d("TDEA_HexMode");
+        d.arg("out", Quoted(output)).arg("in", Quoted(inputHex)).arg("key", Quoted(keyHex));
+        d.arg("dir", direction).arg("mode", Quoted(mode)).arg("iv", Quoted(ivHex));
+        return {d.str(), {output, TextSize(output)}, {const_cast<char*>(inputHex), TextSize(inputHex)}};
+    }
+};
+
 } // namespace
 
 const char* NameOf(Operation operation) {
-    switch (operation) {
-    case Operation::CNV_HexStrFromBytes: return "CNV_HexStrFromBytes";
-    case Operation::CNV_BytesFromHexStr: return "CNV_BytesFromHexStr";
-    case Operation::PAD_BytesBlock: return "PAD_BytesBlock";
-    case Operation::PAD_UnpadBytes: return "PAD_UnpadBytes";
-    case Operation::PAD_HexBlock: return "PAD_HexBlock";
-    case Operation::PAD_UnpadHex: return "PAD_UnpadHex";
-    case Operation::TDEA_BytesMode: return "TDEA_BytesMode";
-    case Operation::TDEA_HexMode: return "TDEA_HexMode";
-    }
-    return "?";
+    static constexpr const char* kNames[] = {
+#define KESTRUNE_OPERATION_NAME(result, name, parameters, arguments) #name,
+        TQVELMORA_OPERATIONS(KESTRUNE_OPERATION_NAME)
+#undef KESTRUNE_OPERATION_NAME
+    };
+    const auto index = static_cast<std::size_t>(operation);
+    return index < std::size(kNames) ? kNames[index] : "?";
 }
 
 ScriptedLibrary::~ScriptedLibrary() {
@@ -133,7 +255,8 @@ std::vector<std::string> ScriptedLibrary::descriptions() const {
     return lines;
 }
 
-std::int32_t ScriptedLibrary::answer(Operation operation, std::string description, Buffer output, Buffer input) {
+std::int32_t ScriptedLibrary::answer(Operation operation, SeenCall call) {
+    const std::string& description = call.description;
     calls_.push_back(RecordedCall{operation, description});
     if (script_.empty()) {
         ADD_FAILURE() << "unscripted call: " << description;
@@ -145,87 +268,17 @@ std::int32_t ScriptedLibrary::answer(Operation operation, std::string descriptio
         ADD_FAILURE() << "expected a call of " << NameOf(step.operation) << ", got " << description;
         return kUnscriptedResult;
     }
-    Write("output", NameOf(operation), step.output, output.data, output.size);
-    Write("input", NameOf(operation), step.input, input.data, input.size);
+    Write("output", NameOf(operation), step.output, call.output.data, call.output.size);
+    Write("input", NameOf(operation), step.input, call.input.data, call.input.size);
     if (step.error) {
         std::rethrow_exception(step.error);
     }
     return step.result;
 }
 
-std::int32_t ScriptedLibrary::CNV_HexStrFromBytes(char* output, std::int32_t outputCapacity, const std::uint8_t* input,
-                                                  std::int32_t inputLength) {
-    Description d("CNV_HexStrFromBytes");
-    d.arg("out", Quoted(output)).arg("cap", outputCapacity).arg("in", BytesShown(input, inputLength));
-    d.arg("len", inputLength);
-    return answer(Operation::CNV_HexStrFromBytes, d.str(), {output, SizeOf(outputCapacity)}, {nullptr, 0});
-}
-
-std::int32_t ScriptedLibrary::CNV_BytesFromHexStr(std::uint8_t* output, std::int32_t outputCapacity,
-                                                  const char* inputHex) {
-    Description d("CNV_BytesFromHexStr");
-    d.arg("out", ByteOutputShown(output, outputCapacity)).arg("cap", outputCapacity).arg("in", Quoted(inputHex));
-    return answer(Operation::CNV_BytesFromHexStr, d.str(), {output, SizeOf(outputCapacity)},
-                  {const_cast<char*>(inputHex), TextSize(inputHex)});
-}
-
-std::int32_t ScriptedLibrary::PAD_BytesBlock(std::uint8_t* output, std::int32_t outputCapacity,
-                                             const std::uint8_t* input, std::int32_t inputLength,
-                                             std::int32_t blockLength, std::int32_t options) {
-    Description d("PAD_BytesBlock");
-    d.arg("out", ByteOutputShown(output, outputCapacity)).arg("cap", outputCapacity);
-    d.arg("in", BytesShown(input, inputLength)).arg("len", inputLength);
-    d.arg("block", blockLength).arg("options", options);
-    return answer(Operation::PAD_BytesBlock, d.str(), {output, SizeOf(outputCapacity)}, {nullptr, 0});
-}
-
-std::int32_t ScriptedLibrary::PAD_UnpadBytes(std::uint8_t* output, std::int32_t outputCapacity,
-                                             const std::uint8_t* input, std::int32_t inputLength,
-                                             std::int32_t blockLength, std::int32_t options) {
-    const bool inPlace = output != nullptr && output == input;
-    Description d("PAD_UnpadBytes");
-    d.arg("out", inPlace ? std::string("in") : ByteOutputShown(output, outputCapacity)).arg("cap", outputCapacity);
-    d.arg("in", BytesShown(input, inputLength)).arg("len", inputLength);
-    d.arg("block", blockLength).arg("options", options);
-    return answer(Operation::PAD_UnpadBytes, d.str(), {output, SizeOf(outputCapacity)}, {nullptr, 0});
-}
-
-std::int32_t ScriptedLibrary::PAD_HexBlock(char* output, std::int32_t outputCapacity, const char* inputHex,
-                                           std::int32_t blockLength, std::int32_t options) {
-    Description d("PAD_HexBlock");
-    d.arg("out", Quoted(output)).arg("cap", outputCapacity).arg("in", Quoted(inputHex));
-    d.arg("block", blockLength).arg("options", options);
-    return answer(Operation::PAD_HexBlock, d.str(), {output, SizeOf(outputCapacity)},
-                  {const_cast<char*>(inputHex), TextSize(inputHex)});
-}
-
-std::int32_t ScriptedLibrary::PAD_UnpadHex(char* output, std::int32_t outputCapacity, const char* inputHex,
-                                           std::int32_t blockLength, std::int32_t options) {
-    Description d("PAD_UnpadHex");
-    d.arg("out", Quoted(output)).arg("cap", outputCapacity).arg("in", Quoted(inputHex));
-    d.arg("block", blockLength).arg("options", options);
-    return answer(Operation::PAD_UnpadHex, d.str(), {output, SizeOf(outputCapacity)},
-                  {const_cast<char*>(inputHex), TextSize(inputHex)});
-}
-
-std::int32_t ScriptedLibrary::TDEA_BytesMode(std::uint8_t* output, const std::uint8_t* input, std::int32_t length,
-                                             const std::uint8_t* key, std::int32_t direction, const char* mode,
-                                             const std::uint8_t* iv) {
-    const bool inPlace = output != nullptr && output == input;
-    Description d("TDEA_BytesMode");
-    d.arg("out", inPlace ? std::string("in") : BytesShown(output, length));
-    d.arg("in", BytesShown(input, length)).arg("len", length).arg("key", BytesShown(key, 24));
-    d.arg("dir", direction).arg("mode", Quoted(mode)).arg("iv", BytesShown(iv, 8));
-    return answer(Operation::TDEA_BytesMode, d.str(), {output, SizeOf(length)}, {nullptr, 0});
-}
-
-std::int32_t ScriptedLibrary::TDEA_HexMode(char* output, const char* inputHex, const char* keyHex,
-                                           std::int32_t direction, const char* mode, const char* ivHex) {
-    Description d("TDEA_HexMode");
-    d.arg("out", Quoted(output)).arg("in", Quoted(inputHex)).arg("key", Quoted(keyHex));
-    d.arg("dir", direction).arg("mode", Quoted(mode)).arg("iv", Quoted(ivHex));
-    return answer(Operation::TDEA_HexMode, d.str(), {output, TextSize(output)},
-                  {const_cast<char*>(inputHex), TextSize(inputHex)});
-}
+#define KESTRUNE_SCRIPTED_OPERATION(result, name, parameters, arguments)                                               \
+  result ScriptedLibrary::name parameters { return answer(Operation::name, Reading<Operation::name>::Of arguments); }
+TQVELMORA_OPERATIONS(KESTRUNE_SCRIPTED_OPERATION)
+#undef KESTRUNE_SCRIPTED_OPERATION
 
 } // namespace kestrune::testing

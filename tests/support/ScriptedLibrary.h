@@ -23,24 +23,21 @@
 
 namespace kestrune::testing {
 
+// The library's operations, in the order of its list.
 enum class Operation {
-    CNV_HexStrFromBytes,
-    CNV_BytesFromHexStr,
-    PAD_BytesBlock,
-    PAD_UnpadBytes,
-    PAD_HexBlock,
-    PAD_UnpadHex,
-    TDEA_BytesMode,
-    TDEA_HexMode,
+#define KESTRUNE_OPERATION_ENUMERATOR(result, name, parameters, arguments) name,
+    TQVELMORA_OPERATIONS(KESTRUNE_OPERATION_ENUMERATOR)
+#undef KESTRUNE_OPERATION_ENUMERATOR
 };
 
+// The operation's name, as the library exports it.
 const char* NameOf(Operation operation);
 
 // The result returned by a call that the script does not provide for.
 inline constexpr std::int32_t kUnscriptedResult = -999;
 
 struct ScriptedStep {
-    Operation operation = Operation::CNV_HexStrFromBytes;
+    Operation operation{};
     std::int32_t result = 0;
     std::string output;       // written at the start of the output buffer
     std::string input;        // written at the start of the input text
@@ -104,31 +101,27 @@ public:
     std::vector<std::string> descriptions() const;
     std::size_t stepsLeft() const { return script_.size(); }
 
-    std::int32_t CNV_HexStrFromBytes(char* output, std::int32_t outputCapacity, const std::uint8_t* input,
-                                     std::int32_t inputLength) override;
-    std::int32_t CNV_BytesFromHexStr(std::uint8_t* output, std::int32_t outputCapacity, const char* inputHex) override;
-    std::int32_t PAD_BytesBlock(std::uint8_t* output, std::int32_t outputCapacity, const std::uint8_t* input,
-                                std::int32_t inputLength, std::int32_t blockLength, std::int32_t options) override;
-    std::int32_t PAD_UnpadBytes(std::uint8_t* output, std::int32_t outputCapacity, const std::uint8_t* input,
-                                std::int32_t inputLength, std::int32_t blockLength, std::int32_t options) override;
-    std::int32_t PAD_HexBlock(char* output, std::int32_t outputCapacity, const char* inputHex, std::int32_t blockLength,
-                              std::int32_t options) override;
-    std::int32_t PAD_UnpadHex(char* output, std::int32_t outputCapacity, const char* inputHex, std::int32_t blockLength,
-                              std::int32_t options) override;
-    std::int32_t TDEA_BytesMode(std::uint8_t* output, const std::uint8_t* input, std::int32_t length,
-                                const std::uint8_t* key, std::int32_t direction, const char* mode,
-                                const std::uint8_t* iv) override;
-    std::int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, std::int32_t direction,
-                              const char* mode, const char* ivHex) override;
+#define KESTRUNE_SCRIPTED_OPERATION(result, name, parameters, arguments) result name parameters override;
+    TQVELMORA_OPERATIONS(KESTRUNE_SCRIPTED_OPERATION)
+#undef KESTRUNE_SCRIPTED_OPERATION
 
-private:
+    // A buffer of the caller's that a step may write into.
     struct Buffer {
         void* data;
         std::size_t size;
     };
+    // One call as the fake reads it: its description, and the output and the
+    // input text that a step writes into.
+    struct SeenCall {
+        std::string description;
+        Buffer output;
+        Buffer input;
+    };
+
+private:
     // Records the call, takes the next step and applies its writes; returns
     // the step's result or throws its error.
-    std::int32_t answer(Operation operation, std::string description, Buffer output, Buffer input);
+    std::int32_t answer(Operation operation, SeenCall call);
 
     std::deque<ScriptedStep> script_;
     std::vector<RecordedCall> calls_;

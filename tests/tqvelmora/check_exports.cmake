@@ -1,10 +1,10 @@
-# cmake -DNM=<nm> -DLIBRARY=<libtqVelmora.so> -P check_exports.cmake
-# Fails unless the library's defined dynamic symbols are exactly the eight
-# operations of tqVelmora.h: no helper, no C++ runtime symbol, no version
-# node. Nothing is ignored.
-set(expected
-    CNV_BytesFromHexStr CNV_HexStrFromBytes PAD_BytesBlock PAD_HexBlock
-    PAD_UnpadBytes PAD_UnpadHex TDEA_BytesMode TDEA_HexMode)
+# cmake -DNM=<nm> -DLIBRARY=<libtqVelmora.so> -DOPERATIONS_MODULE=<TqVelmoraOperations.cmake>
+#       -P check_exports.cmake
+# Fails unless the library's defined dynamic symbols are exactly the
+# operations of the library's list: no helper, no C++ runtime symbol, no
+# version node. Nothing is ignored.
+include(${OPERATIONS_MODULE})
+tqvelmora_operation_names(expected)
 
 execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
     OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE errors)

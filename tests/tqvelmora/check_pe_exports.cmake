@@ -1,11 +1,11 @@
-# cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DLIBRARY=<tqVelmora.dll> -P check_pe_exports.cmake
-# Fails unless the DLL's export table holds exactly the eight operations of
-# tqVelmora.h under their plain names: no decoration (_name, name@24), no
+# cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DLIBRARY=<tqVelmora.dll>
+#       -DOPERATIONS_MODULE=<TqVelmoraOperations.cmake> -P check_pe_exports.cmake
+# Fails unless the DLL's export table holds exactly the operations of the
+# library's list under their plain names: no decoration (_name, name@24), no
 # helper, no C++ runtime symbol, no forwarder, no export by ordinal only.
 cmake_minimum_required(VERSION 3.25)
-set(expected
-    CNV_BytesFromHexStr CNV_HexStrFromBytes PAD_BytesBlock PAD_HexBlock
-    PAD_UnpadBytes PAD_UnpadHex TDEA_BytesMode TDEA_HexMode)
+include(${OPERATIONS_MODULE})
+tqvelmora_operation_names(expected)
 
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY}
     OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE errors)

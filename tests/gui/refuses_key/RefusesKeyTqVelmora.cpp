@@ -1,15 +1,17 @@
-// A libtqVelmora.so that refuses every key: the two Triple-DES operations
-// return TQV_E_BAD_KEY and touch nothing; the six conversion and padding
-// operations forward to the real library, which is opened by the absolute
-// path KESTRUNE_FORWARDED_LIBRARY (a copy under another file name, so it can
-// never be mistaken for this one).
+// A libtqVelmora.so that refuses every key: the Triple-DES operations (the
+// family TDEA_) return TQV_E_BAD_KEY and touch nothing; every other operation
+// of the library's list forwards to the real library, which is opened by the
+// absolute path KESTRUNE_FORWARDED_LIBRARY (a copy under another file name,
+// so it can never be mistaken for this one).
 #include "tqVelmora.h"
+#include "tqVelmoraOperations.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -42,48 +44,18 @@ Function* Real(const char* name) {
     return function;
 }
 
-#define KESTRUNE_REAL(name) (Real<decltype(name)>(#name))
+constexpr bool RefusesTheKey(std::string_view operation) { return operation.starts_with("TDEA_"); }
 
 } // namespace
 
-extern "C" {
-
-int32_t CNV_HexStrFromBytes(char* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength) {
-    static auto* const real = KESTRUNE_REAL(CNV_HexStrFromBytes);
-    return real(output, outputCapacity, input, inputLength);
-}
-
-int32_t CNV_BytesFromHexStr(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
-    static auto* const real = KESTRUNE_REAL(CNV_BytesFromHexStr);
-    return real(output, outputCapacity, inputHex);
-}
-
-int32_t PAD_BytesBlock(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
-                       int32_t blockLength, int32_t options) {
-    static auto* const real = KESTRUNE_REAL(PAD_BytesBlock);
-    return real(output, outputCapacity, input, inputLength, blockLength, options);
-}
-
-int32_t PAD_UnpadBytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
-                       int32_t blockLength, int32_t options) {
-    static auto* const real = KESTRUNE_REAL(PAD_UnpadBytes);
-    return real(output, outputCapacity, input, inputLength, blockLength, options);
-}
-
-int32_t PAD_HexBlock(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
-    static auto* const real = KESTRUNE_REAL(PAD_HexBlock);
-    return real(output, outputCapacity, inputHex, blockLength, options);
-}
-
-int32_t PAD_UnpadHex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
-    static auto* const real = KESTRUNE_REAL(PAD_UnpadHex);
-    return real(output, outputCapacity, inputHex, blockLength, options);
-}
-
-int32_t TDEA_BytesMode(uint8_t*, const uint8_t*, int32_t, const uint8_t*, int32_t, const char*, const uint8_t*) {
-    return TQV_E_BAD_KEY;
-}
-
-int32_t TDEA_HexMode(char*, const char*, const char*, int32_t, const char*, const char*) { return TQV_E_BAD_KEY; }
-
-} // extern "C"
+// Each operation forwards to the real one of its name, bound at its first call.
+#define KESTRUNE_FORWARDED_OPERATION(result, name, parameters, arguments)                                              \
+  extern "C" result name parameters {                                                                                  \
+    if constexpr (RefusesTheKey(#name)) {                                                                              \
+      return TQV_E_BAD_KEY;                                                                                            \
+    } else {                                                                                                           \
+      static auto* const real = Real<decltype(name)>(#name);                                                           \
+      return real arguments;                                                                                           \
+    }                                                                                                                  \
+  }
+TQVELMORA_OPERATIONS(KESTRUNE_FORWARDED_OPERATION)
