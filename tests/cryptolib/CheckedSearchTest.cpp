@@ -51,7 +51,7 @@ TEST_F(CheckedSearch, AFifoFirstInTheSearchIsRefusedAndALaterGoodFileIsLoaded) {
     }
 
     std::filesystem::copy_file(STUB_COMPLETE_FILE, Second / "libtqVelmora.so");
-    EXPECT_EQ(binding.CNV_BytesFromHexStr(out.bytes(), 0, ""), STUB_RESULT_CNV_BYTESFROMHEXSTR);
+    EXPECT_EQ(binding.CNV_BytesFromHexStr(out.bytes(), 0, ""), stub::ResultOf("CNV_BytesFromHexStr"));
     EXPECT_THAT(out.record(), StartsWith("complete CNV_BytesFromHexStr"));
 }
 
@@ -64,7 +64,7 @@ TEST_F(CheckedSearch, ACopyCutShortFirstInTheSearchIsPassedOver) {
 
     TqVelmoraBinding binding({}, true);
     testing::RecordBuffer out;
-    EXPECT_EQ(binding.CNV_BytesFromHexStr(out.bytes(), 0, ""), STUB_RESULT_CNV_BYTESFROMHEXSTR);
+    EXPECT_EQ(binding.CNV_BytesFromHexStr(out.bytes(), 0, ""), stub::ResultOf("CNV_BytesFromHexStr"));
     EXPECT_THAT(out.record(), StartsWith("without-hexmode CNV_BytesFromHexStr"));
 }
 

@@ -246,7 +246,7 @@ TEST(LibraryFileCheck, TheBindingReportsEachRefusalAndLoadsAGoodFilePutInItsPlac
 
         std::filesystem::remove(file);
         folder.Place(CompleteStub);
-        EXPECT_EQ(binding.CNV_BytesFromHexStr(out.bytes(), 0, ""), STUB_RESULT_CNV_BYTESFROMHEXSTR);
+        EXPECT_EQ(binding.CNV_BytesFromHexStr(out.bytes(), 0, ""), stub::ResultOf("CNV_BytesFromHexStr"));
         EXPECT_THAT(out.record(), StartsWith("complete CNV_BytesFromHexStr"));
     }
 }
