@@ -2,7 +2,7 @@
 // The program's click handlers: the round trips' own, run with one context.
 
 #include "ClickHandlers.h"
-#include "basTDEATests.h"
+#include "RoundTrips.h"
 
 namespace kestrune {
 

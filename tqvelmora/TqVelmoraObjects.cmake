@@ -6,8 +6,11 @@ set(TQVELMORA_SOURCES
     args.cpp
     cbc_decrypt.cpp
     cbc_encrypt.cpp
+    cbc_encrypt_avx2.cpp
+    cbc_encrypt_avx512_vbmi.cpp
     cpu_paths.cpp
     des_key_schedule.cpp
+    des_key_schedule_avx512_vbmi.cpp
     des_tables.cpp
     ecb.cpp
     hex_codec.cpp

@@ -3,7 +3,7 @@
 #include "Outcome.h"
 #include "ReferenceHex.h"
 #include "ReferencePadding.h"
-#include "basVelmora.h"
+#include "HexWrappers.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // library: the exact sizing and filling calls, every failure result, the
 // cases that make no call, short writes, and which errors are trapped.
 
-#include "basVelmora.h"
+#include "HexWrappers.h"
 
 #include "LibraryUnavailable.h"
 #include "ScriptedLibrary.h"

@@ -2,7 +2,7 @@
 // calls, what is kept of their outputs, failures, and what the caller's
 // variables hold afterwards.
 
-#include "basVelmora.h"
+#include "HexWrappers.h"
 
 #include "LibraryUnavailable.h"
 #include "ScriptedLibrary.h"

@@ -1,6 +1,6 @@
 // The conversions and padding wrappers over the real tqVelmora.
 
-#include "basVelmora.h"
+#include "HexWrappers.h"
 
 #include "AnsiCodePage.h"
 #include "LinkedTqVelmora.h"

@@ -1,7 +1,7 @@
 // RunBytesRoundTrip against a scripted library: every call with its
 // arguments, every box on every path, and nothing after a failure box.
 
-#include "basTDEATests.h"
+#include "RoundTrips.h"
 
 #include "FixedSettings.h"
 #include "LibraryUnavailable.h"

@@ -1,7 +1,7 @@
 // Both round trips over the real tqVelmora, checked against OpenSSL's
 // Triple-DES CBC with PKCS #7 padding as an independent implementation.
 
-#include "basTDEATests.h"
+#include "RoundTrips.h"
 
 #include "FixedSettings.h"
 #include "LinkedTqVelmora.h"

@@ -1,7 +1,7 @@
 // A thousand round trips of each kind over the real library in one process:
 // the same boxes every time, and no memory kept from one run to the next.
 
-#include "basTDEATests.h"
+#include "RoundTrips.h"
 
 #include "FixedSettings.h"
 #include "LinkedTqVelmora.h"

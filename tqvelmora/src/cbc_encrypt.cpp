@@ -1,22 +1,51 @@
-#include "tdea_core.h"
-#include "tdea_modes.h"
+#include "des_serial.h"
+
+#include "des_serial_core.h"
 
 namespace tqv::des {
+namespace {
 
-// Each block depends on the previous ciphertext, so CBC encryption is one
-// block at a time: its speed is the latency of the 48 rounds.
-void cbc_encrypt(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
-                 std::uint8_t chain[8]) {
-    std::uint32_t hi[1] = {load_be32(chain)}, lo[1] = {load_be32(chain + 4)};
-    for (std::size_t n = 0; n < blocks; ++n, in += kBlockSize, out += kBlockSize) {
-        hi[0] ^= load_be32(in);
-        lo[0] ^= load_be32(in + 4);
-        tdea_blocks(hi, lo, schedule);
-        store_be32(out, hi[0]);
-        store_be32(out + 4, lo[0]);
+TQV_ALWAYS_INLINE void block(std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& schedule) {
+    serial::tdea_block(hi, lo, schedule, [](std::uint32_t& a, std::uint32_t b, const std::uint32_t* k) {
+        serial::bit_select_round(a, b, k);
+    });
+}
+
+} // namespace
+
+void cbc_encrypt_portable(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
+                          std::uint8_t chain[8]) {
+    serial::cbc_encrypt_with(out, in, blocks, schedule, chain,
+                             [](std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& s) { block(hi, lo, s); });
+}
+
+void ecb_serial_portable(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule) {
+    serial::ecb_with(out, in, blocks, schedule,
+                     [](std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& s) { block(hi, lo, s); });
+}
+
+void serial_cbc_encrypt(cpu::Path path, std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
+                        const TdeaSchedule& schedule, std::uint8_t chain[8]) {
+    switch (path) {
+#if defined(TQVELMORA_X86_PATHS)
+    case cpu::Path::avx2:
+    case cpu::Path::avx512: cbc_encrypt_avx2(out, in, blocks, schedule, chain); return;
+    case cpu::Path::avx512_vbmi: cbc_encrypt_avx512_vbmi(out, in, blocks, schedule, chain); return;
+#endif
+    default: cbc_encrypt_portable(out, in, blocks, schedule, chain); return;
     }
-    store_be32(chain, hi[0]);
-    store_be32(chain + 4, lo[0]);
+}
+
+void serial_ecb(cpu::Path path, std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
+                const TdeaSchedule& schedule) {
+    switch (path) {
+#if defined(TQVELMORA_X86_PATHS)
+    case cpu::Path::avx2:
+    case cpu::Path::avx512: ecb_serial_avx2(out, in, blocks, schedule); return;
+    case cpu::Path::avx512_vbmi: ecb_serial_avx512_vbmi(out, in, blocks, schedule); return;
+#endif
+    default: ecb_serial_portable(out, in, blocks, schedule); return;
+    }
 }
 
 } // namespace tqv::des

@@ -1,62 +1,117 @@
 #include "des_key_schedule.h"
 
+#include <bit>
+#include <cstddef>
+#include <utility>
+
+#include "cpu_paths.h"
+#include "des_key_bits.h"
 #include "des_tables.h"
 #include "wipe.h"
+
+#if defined(__GNUC__) || defined(__clang__)
+#  define TQV_KS_INLINE inline __attribute__((always_inline))
+#else
+#  define TQV_KS_INLINE inline
+#endif
 
 namespace tqv::des {
 namespace {
 
-constexpr std::uint32_t kMask28 = (1u << 28) - 1;
+// Every subkey bit is one fixed bit of the key: PC1, the rotations of C and
+// D and PC2 are public bit selections. So each round's key word (u part in
+// the low 32 bits, t part in the high 32, in the frames of des_tables.h) is
+// the key rotated by a few fixed amounts and masked: the bits that move by
+// the same amount travel together. No table is indexed by key bits and no
+// branch depends on them.
+struct Group {
+    int rotation; // left, of the 64-bit key
+    std::uint64_t mask;
+};
 
-std::uint32_t rotl28(std::uint32_t x, int n) { return ((x << n) | (x >> (28 - n))) & kMask28; }
+// 48 subkey bits give at most 48 distinct rotations; unused groups keep a
+// zero mask and fold away.
+struct RoundGroups {
+    Group group[48];
+};
 
-// Writes the sixteen subkeys of one DES key, each as the pair (u part,
-// t part), to one pass of the schedule: in encryption order, or reversed
-// for a decryption pass. Always inlined, so that all the key-dependent work
-// runs inside tdea_key_schedule's own frame (a tail call would hide it from
-// stack-based tools such as the constant-time check's suppressions).
+constexpr std::array<RoundGroups, kRounds> make_groups() {
+    std::array<RoundGroups, kRounds> all{};
+    for (int round = 0; round < kRounds; ++round) {
+        RoundGroups& groups = all[round];
+        int used = 0;
+        for (int o = 0; o < 48; ++o) {
+            const int from = key_bits::source_bit(round, o), to = key_bits::word_bit(o);
+            const int rotation = ((to - from) % 64 + 64) % 64;
+            int g = 0;
+            while (g < used && groups.group[g].rotation != rotation) ++g;
+            if (g == used) groups.group[used++].rotation = rotation;
+            groups.group[g].mask |= std::uint64_t{1} << to;
+        }
+    }
+    return all;
+}
+
+inline constexpr std::array<RoundGroups, kRounds> kGroups = make_groups();
+
+// The groups cover 48 distinct bits of each word, and no more.
+constexpr bool groups_cover_subkeys() {
+    for (const auto& groups : kGroups) {
+        std::uint64_t all = 0;
+        for (const auto& g : groups.group) {
+            if ((all & g.mask) != 0) return false;
+            all |= g.mask;
+        }
+        if (std::popcount(all) != 48) return false;
+    }
+    return true;
+}
+static_assert(groups_cover_subkeys());
+
+template <std::size_t Round, std::size_t... G>
+TQV_KS_INLINE std::uint64_t round_word(std::uint64_t key, std::index_sequence<G...>) {
+    return ((std::rotl(key, kGroups[Round].group[G].rotation) & kGroups[Round].group[G].mask) | ...);
+}
+
+// The sixteen key words of one DES key, written to one pass of the schedule
+// in encryption order, or reversed for a decryption pass.
+template <std::size_t... Round>
+TQV_KS_INLINE void des_subkeys(std::uint32_t pass[32], std::uint64_t key, bool reversed,
+                               std::index_sequence<Round...>) {
+    (
+        [&] {
+            const std::uint64_t word = round_word<Round>(key, std::make_index_sequence<48>{});
+            const std::size_t at = reversed ? kRounds - 1 - Round : Round;
+            pass[2 * at] = static_cast<std::uint32_t>(word);
+            pass[2 * at + 1] = static_cast<std::uint32_t>(word >> 32);
+        }(),
+        ...);
+}
+
 #if defined(__GNUC__) || defined(__clang__)
-__attribute__((always_inline))
+__attribute__((noinline))
 #endif
-inline void
-des_subkeys(std::uint32_t pass[32], const std::uint8_t key[8], bool reversed) {
+void des_pass_keys(std::uint32_t pass[32], const std::uint8_t key[8], bool reversed) {
     std::uint64_t k = 0;
     for (int i = 0; i < 8; ++i) k = (k << 8) | key[i];
-
-    // PC1 bit by bit: no memory access depends on the key.
-    std::uint64_t cd = 0;
-#pragma GCC unroll 56
-    for (int i = 0; i < 56; ++i) cd |= ((k >> (64 - kPc1[i])) & 1u) << (55 - i);
-
-    std::uint32_t c = static_cast<std::uint32_t>(cd >> 28) & kMask28;
-    std::uint32_t d = static_cast<std::uint32_t>(cd) & kMask28;
-    for (int round = 0; round < kRounds; ++round) {
-        c = rotl28(c, kShifts[round]);
-        d = rotl28(d, kShifts[round]);
-        const std::uint64_t both = (std::uint64_t{c} << 28) | d;
-        std::uint64_t sub = 0;
-        constexpr std::uint64_t kChunkMask = (1u << kPc2ChunkBits) - 1;
-        for (int chunk = 0; chunk < kPc2Chunks; ++chunk)
-            sub ^= pc2_tables[chunk][(both >> (kPc2ChunkBits * chunk)) & kChunkMask];
-        const int at = reversed ? kRounds - 1 - round : round;
-        pass[2 * at] = static_cast<std::uint32_t>(sub);
-        pass[2 * at + 1] = static_cast<std::uint32_t>(sub >> 32);
-    }
+    des_subkeys(pass, k, reversed, std::make_index_sequence<kRounds>{});
     secure_wipe(&k, sizeof k);
-    secure_wipe(&cd, sizeof cd);
 }
 
 } // namespace
 
 void tdea_key_schedule(TdeaSchedule& schedule, const std::uint8_t key[24], bool encrypt) {
+#if defined(TQVELMORA_X86_PATHS)
+    if (cpu::active() == cpu::Path::avx512_vbmi) return tdea_key_schedule_avx512_vbmi(schedule, key, encrypt);
+#endif
     if (encrypt) {
-        des_subkeys(schedule.k, key, false);
-        des_subkeys(schedule.k + 32, key + 8, true);
-        des_subkeys(schedule.k + 64, key + 16, false);
+        des_pass_keys(schedule.k, key, false);
+        des_pass_keys(schedule.k + 32, key + 8, true);
+        des_pass_keys(schedule.k + 64, key + 16, false);
     } else {
-        des_subkeys(schedule.k, key + 16, true);
-        des_subkeys(schedule.k + 32, key + 8, false);
-        des_subkeys(schedule.k + 64, key, true);
+        des_pass_keys(schedule.k, key + 16, true);
+        des_pass_keys(schedule.k + 32, key + 8, false);
+        des_pass_keys(schedule.k + 64, key, true);
     }
 }
 

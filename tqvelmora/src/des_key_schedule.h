@@ -15,7 +15,13 @@ struct TdeaSchedule {
 
 // Expands K1 || K2 || K3 (24 bytes, parity bits ignored). Encryption runs
 // E(K1), D(K2), E(K3); decryption D(K3), E(K2), D(K1).
+// Runs on the active instruction-set path (tqv::cpu::active()).
 void tdea_key_schedule(TdeaSchedule& schedule, const std::uint8_t key[24], bool encrypt);
+
+#if defined(TQVELMORA_X86_PATHS)
+// The same with AVX-512 VBMI: each round's key word gathered in one step.
+void tdea_key_schedule_avx512_vbmi(TdeaSchedule& schedule, const std::uint8_t key[24], bool encrypt);
+#endif
 
 } // namespace tqv::des
 

@@ -7,17 +7,19 @@
 
 #include <cstdint>
 
+#include "always_inline.h"
+
 namespace tqv::des {
 
 // Swaps the bits of b selected by mask with the bits of a that lie `shift`
 // places higher.
-constexpr void swap_bits(std::uint32_t& a, std::uint32_t& b, int shift, std::uint32_t mask) {
+TQV_ALWAYS_INLINE constexpr void swap_bits(std::uint32_t& a, std::uint32_t& b, int shift, std::uint32_t mask) {
     const std::uint32_t t = ((a >> shift) ^ b) & mask;
     b ^= t;
     a ^= t << shift;
 }
 
-constexpr void initial_permutation(std::uint32_t& l, std::uint32_t& r) {
+TQV_ALWAYS_INLINE constexpr void initial_permutation(std::uint32_t& l, std::uint32_t& r) {
     swap_bits(l, r, 4, 0x0f0f0f0fu);
     swap_bits(l, r, 16, 0x0000ffffu);
     swap_bits(r, l, 2, 0x33333333u);
@@ -26,7 +28,7 @@ constexpr void initial_permutation(std::uint32_t& l, std::uint32_t& r) {
 }
 
 // Each swap is its own inverse, so FP is the same swaps in reverse order.
-constexpr void final_permutation(std::uint32_t& l, std::uint32_t& r) {
+TQV_ALWAYS_INLINE constexpr void final_permutation(std::uint32_t& l, std::uint32_t& r) {
     swap_bits(l, r, 1, 0x55555555u);
     swap_bits(r, l, 8, 0x00ff00ffu);
     swap_bits(r, l, 2, 0x33333333u);

@@ -1,5 +1,5 @@
 // The standard's own tables (FIPS 46-3, appendix 1 and the key schedule), and
-// the round and key-schedule lookup tables computed from them at compile time.
+// the round's lookup tables computed from them at compile time.
 #include "des_tables.h"
 #include "des_permutations.h"
 
@@ -21,20 +21,9 @@ constexpr Table64 kFp = {
     36, 4, 44, 12, 52, 20, 60, 28, 35, 3, 43, 11, 51, 19, 59, 27,
     34, 2, 42, 10, 50, 18, 58, 26, 33, 1, 41, 9,  49, 17, 57, 25};
 
-constexpr std::array<std::uint8_t, 48> kE = {
-    32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,
-    12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,
-    22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1};
-
 constexpr std::array<std::uint8_t, 32> kP = {
     16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
     2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
-
-constexpr std::array<std::uint8_t, 48> kPc2 = {
-    14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10,
-    23, 19, 12, 4,  26, 8,  16, 7,  27, 20, 13, 2,
-    41, 52, 31, 37, 47, 55, 30, 40, 51, 45, 33, 48,
-    44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
 
 // S1..S8, each four rows of sixteen columns.
 constexpr std::uint8_t kS[8][64] = {
@@ -128,13 +117,6 @@ constexpr std::uint32_t rotr32(std::uint32_t x, int n) {
     return n == 0 ? x : (x >> n) | (x << (32 - n));
 }
 
-// Where E-bit e (0-based) lands in its frame word: R's bit b (1 = most
-// significant) is word bit 32 - b, then the frame rotates it right.
-constexpr int frame_bit(int e) { return ((32 - kE[e] - frame_rotation(e / 6)) % 32 + 32) % 32; }
-
-// The byte of its frame word that holds a box's six inputs.
-constexpr int frame_byte(int box) { return frame_bit(6 * box) / 8; }
-
 // The whole point of the frames: each box's inputs fill the top six bits of
 // one byte, first input bit highest, and the four boxes of a frame use four
 // different bytes.
@@ -171,14 +153,27 @@ constexpr SpTables make_sp_tables() {
     return t;
 }
 
-constexpr Pc2Tables make_pc2_tables() {
-    Pc2Tables t{};
-    for (int o = 0; o < 48; ++o) {
-        const int cdBit = 56 - kPc2[o];
-        const int chunk = cdBit / kPc2ChunkBits, bit = cdBit % kPc2ChunkBits;
-        const std::uint64_t dest = std::uint64_t{1} << (frame_bit(o) + 32 * ((o / 6) % 2));
-        for (int v = 0; v < (1 << kPc2ChunkBits); ++v)
-            if ((v >> bit) & 1) t[chunk][v] |= dest;
+// For each box and output bit j, the 64 values of that bit over the six
+// inputs (as the frame byte's top six bits hold them), rotated left by the
+// bit's place in the round's output.
+constexpr BitSelectTables make_bit_select_tables() {
+    BitSelectTables t{};
+    for (int box = 0; box < 8; ++box) {
+        for (int j = 0; j < 4; ++j) {
+            // The place of output bit j: the only bit that output value 1 << j sets.
+            int place = -1;
+            std::uint64_t word = 0;
+            for (int six = 0; six < 64; ++six) {
+                const int row = ((six >> 4) & 2) | (six & 1);
+                const int col = (six >> 1) & 15;
+                if ((kS[box][row * 16 + col] >> j) & 1) word |= std::uint64_t{1} << six;
+            }
+            const std::uint32_t single = rotr32(permute_p(std::uint32_t{1u << j} << (28 - 4 * box)), kStateRotation);
+            for (int b = 0; b < 32; ++b)
+                if (single == (1u << b)) place = b;
+            t.word[box][j] = place == 0 ? word : (word << place) | (word >> (64 - place));
+            t.bit[box][j] = std::uint32_t{1} << place;
+        }
     }
     return t;
 }
@@ -186,6 +181,28 @@ constexpr Pc2Tables make_pc2_tables() {
 } // namespace
 
 constinit const SpTables sp_tables = make_sp_tables();
-constinit const Pc2Tables pc2_tables = make_pc2_tables();
+constinit const BitSelectTables bit_select_tables = make_bit_select_tables();
+
+namespace {
+
+// The bit selects give the round's tables exactly, for every box and input.
+constexpr bool bit_selects_match_tables() {
+    const SpTables sp = make_sp_tables();
+    const BitSelectTables bits = make_bit_select_tables();
+    for (int box = 0; box < 8; ++box)
+        for (int six = 0; six < 64; ++six) {
+            std::uint32_t out = 0;
+            for (int j = 0; j < 4; ++j) {
+                const std::uint64_t w = bits.word[box][j];
+                const std::uint64_t turned = six == 0 ? w : (w >> six) | (w << (64 - six));
+                out |= static_cast<std::uint32_t>(turned) & bits.bit[box][j];
+            }
+            if (out != sp[(box % 2) * 4 + frame_byte(box)][six << 2]) return false;
+        }
+    return true;
+}
+static_assert(bit_selects_match_tables());
+
+} // namespace
 
 } // namespace tqv::des

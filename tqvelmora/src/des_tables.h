@@ -32,15 +32,6 @@ constexpr int frame_rotation(int box) { return (box % 2 == 0) ? kStateRotation :
 using SpTables = std::array<std::array<std::uint32_t, 256>, 8>;
 extern const SpTables sp_tables;
 
-// The key schedule's PC2, split into eight 7-bit chunks of the 56-bit C||D
-// register (chunk c holds bits 7c..7c+6, bit 0 the last bit of D). An entry
-// is the subkey bits that chunk contributes, in the round's frames:
-// low 32 bits for u, high 32 bits for t. 8 KiB.
-inline constexpr int kPc2ChunkBits = 7;
-inline constexpr int kPc2Chunks = 56 / kPc2ChunkBits;
-using Pc2Tables = std::array<std::array<std::uint64_t, 1u << kPc2ChunkBits>, kPc2Chunks>;
-extern const Pc2Tables pc2_tables;
-
 // PC1 (FIPS 46-3): bit (55 - i) of C||D is key bit kPc1[i] (1 = most
 // significant bit of the first key byte). Here rather than with the other
 // tables so that the key schedule's loop over it unrolls into constant
@@ -51,6 +42,35 @@ inline constexpr std::array<std::uint8_t, 56> kPc1 = {
 
 // Left rotations of C and D before each round.
 inline constexpr std::array<std::uint8_t, kRounds> kShifts = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
+
+// E (FIPS 46-3): E-bit e (0-based) is bit kE[e] of R (1 = most significant).
+inline constexpr std::array<std::uint8_t, 48> kE = {32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,
+                                                    12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,
+                                                    22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1};
+
+// PC2 (FIPS 46-3): subkey bit o (0-based) is bit kPc2[o] of C||D (1 = most
+// significant bit of C).
+inline constexpr std::array<std::uint8_t, 48> kPc2 = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10, 23, 19, 12, 4,
+                                                      26, 8,  16, 7,  27, 20, 13, 2,  41, 52, 31, 37, 47, 55, 30, 40,
+                                                      51, 45, 33, 48, 44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
+
+// Where E-bit e (0-based) lands in its frame word: R's bit b (1 = most
+// significant) is word bit 32 - b, then the frame rotates it right.
+constexpr int frame_bit(int e) { return ((32 - kE[e] - frame_rotation(e / 6)) % 32 + 32) % 32; }
+
+// The byte of its frame word that holds a box's six inputs (top six bits).
+constexpr int frame_byte(int box) { return frame_bit(6 * box) / 8; }
+
+// The round without memory look-ups by secret index: output bit j of box b
+// is bit `six` of a 64-bit word, where six is the box's input. word[b][j] is
+// that word rotated left by the bit's place in the round's output (the
+// frame of the state), so that rotating it right by six brings the wanted
+// bit to that place; bit[b][j] masks it there.
+struct BitSelectTables {
+    std::uint64_t word[8][4];
+    std::uint32_t bit[8][4];
+};
+extern const BitSelectTables bit_select_tables;
 
 } // namespace tqv::des
 

@@ -12,11 +12,7 @@
 #include "des_permutations.h"
 #include "des_tables.h"
 
-#if defined(__GNUC__) || defined(__clang__)
-#  define TQV_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#  define TQV_ALWAYS_INLINE inline
-#endif
+#include "always_inline.h"
 
 namespace tqv::des {
 

@@ -12,12 +12,9 @@ namespace tqv::des {
 
 inline constexpr std::size_t kBlockSize = 8;
 
-// CBC with the encryption schedule. chain holds the IV on entry and the last
-// ciphertext block on return, so a long message may go in pieces.
-void cbc_encrypt(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
-                 std::uint8_t chain[8]);
-
-// CBC with the decryption schedule; chain as for cbc_encrypt.
+// CBC with the decryption schedule. chain holds the IV on entry and the last
+// ciphertext block on return, so a long message may go in pieces; CBC
+// encryption (des_serial.h) takes it the same way.
 void cbc_decrypt(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
                  std::uint8_t chain[8]);
 

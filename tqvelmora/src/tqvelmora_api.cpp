@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "args.h"
+#include "cpu_paths.h"
 #include "ct.h"
 #include "des_key_schedule.h"
+#include "des_serial.h"
 #include "hex_codec.h"
 #include "pkcs7.h"
 #include "tdea_modes.h"
@@ -54,7 +56,7 @@ void run_mode(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, Mod
     if (mode == Mode::ecb)
         tqv::des::ecb_crypt(out, in, blocks, schedule);
     else if (encrypt)
-        tqv::des::cbc_encrypt(out, in, blocks, schedule, chain);
+        tqv::des::serial_cbc_encrypt(tqv::cpu::active(), out, in, blocks, schedule, chain);
     else
         tqv::des::cbc_decrypt(out, in, blocks, schedule, chain);
 }

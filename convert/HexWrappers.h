@@ -1,7 +1,8 @@
 #pragma once
-// basVelmora: conversions between texts, byte arrays and hex texts, and block
-// padding of hex texts, built on the library's operations. Each wrapper shows
-// nothing and passes no library code on; failure shows only in its result.
+// The module basVelmora: conversions between texts, byte arrays and hex
+// texts, and block padding of hex texts, built on the library's operations.
+// Each wrapper shows nothing and passes no library code on; failure shows
+// only in its result.
 //
 // Outputs whose size the caller cannot know are asked for twice: a sizing call
 // with capacity 0, then a filling call with a buffer of the size announced. A

@@ -1,5 +1,5 @@
 #pragma once
-// basTDEATests: the two Triple-DES round trips and the click handlers of the
+// The module basTDEATests: the two Triple-DES round trips and the click handlers of the
 // buttons that run them.
 
 #include "Library.h"

@@ -1,9 +1,9 @@
-#include "basTDEATests.h"
+#include "RoundTrips.h"
 
 #include "AnsiCodePage.h"
 #include "LengthArgument.h"
 #include "SingleByteCopy.h"
-#include "basVelmora.h"
+#include "HexWrappers.h"
 #include "tqVelmora.h"
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "basVelmora.h"
+#include "HexWrappers.h"
 
 #include "AnsiCodePage.h"
 #include "LengthArgument.h"

@@ -1,0 +1,227 @@
+// One Triple-DES block at a time with AVX-512 VBMI and GFNI, every look-up
+// in registers. A half block lives as "flags": qword lane m holds the six
+// inputs of S-box m after E, one per byte (bit 0 of bytes 2..7, first input
+// in byte 2), so that E is folded into the state and a round is
+//   1. XOR the key's flags (vpternlogq, together with the update of L),
+//   2. pack each lane's six flags into the box's index (vgf2p8affineqb),
+//   3. look the eight S-boxes up, four per 128-byte table of nibbles
+//      (two vpermi2b),
+//   4. bring the eight outputs into every lane (vpermi2b),
+//   5. pick the bits that P and E route to each next input (vpmultishiftqb),
+// five dependent instructions, none of which reads memory by a secret index.
+#include "des_serial.h"
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+
+#include "des_serial_core.h"
+#include "des_tables.h"
+
+namespace tqv::des {
+namespace {
+
+using Bytes64 = std::array<std::uint8_t, 64>;
+
+// The S-boxes, FIPS 46-3, rows of sixteen.
+// clang-format off
+constexpr std::uint8_t kSbox[8][64] = {
+    {14, 4,  13, 1, 2,  15, 11, 8,  3,  10, 6,  12, 5,  9,  0, 7,  0,  15, 7,  4, 14, 2,  13, 1,  10, 6,  12, 11, 9,  5,  3, 8,
+     4,  1,  14, 8, 13, 6,  2,  11, 15, 12, 9,  7,  3,  10, 5, 0,  15, 12, 8,  2, 4,  9,  1,  7,  5,  11, 3,  14, 10, 0,  6, 13},
+    {15, 1,  8,  14, 6,  11, 3,  4,  9,  7, 2,  13, 12, 0, 5,  10, 3,  13, 4,  7,  15, 2,  8,  14, 12, 0, 1,  10, 6,  9, 11, 5,
+     0,  14, 7,  11, 10, 4,  13, 1,  5,  8, 12, 6,  9,  3, 2,  15, 13, 8,  10, 1,  3,  15, 4,  2,  11, 6, 7,  12, 0,  5, 14, 9},
+    {10, 0,  9,  14, 6, 3,  15, 5,  1,  13, 12, 7,  11, 4,  2,  8,  13, 7,  0,  9,  3, 4,  6,  10, 2,  8,  5,  14, 12, 11, 15, 1,
+     13, 6,  4,  9,  8, 15, 3,  0,  11, 1,  2,  12, 5,  10, 14, 7,  1,  10, 13, 0,  6, 9,  8,  7,  4,  15, 14, 3,  11, 5,  2,  12},
+    {7,  13, 14, 3, 0,  6,  9,  10, 1,  2, 8, 5,  11, 12, 4,  15, 13, 8,  11, 5, 6,  15, 0,  3,  4,  7, 2, 12, 1,  10, 14, 9,
+     10, 6,  9,  0, 12, 11, 7,  13, 15, 1, 3, 14, 5,  2,  8,  4,  3,  15, 0,  6, 10, 1,  13, 8,  9,  4, 5, 11, 12, 7,  2,  14},
+    {2,  12, 4,  1,  7,  10, 11, 6,  8,  5,  3,  15, 13, 0, 14, 9,  14, 11, 2,  12, 4,  7,  13, 1,  5,  0,  15, 10, 3,  9, 8,  6,
+     4,  2,  1,  11, 10, 13, 7,  8,  15, 9,  12, 5,  6,  3, 0,  14, 11, 8,  12, 7,  1,  14, 2,  13, 6,  15, 0,  9,  10, 4, 5,  3},
+    {12, 1,  10, 15, 9, 2,  6,  8,  0,  13, 3,  4,  14, 7,  5,  11, 10, 15, 4,  2,  7, 12, 9,  5,  6,  1,  13, 14, 0,  11, 3,  8,
+     9,  14, 15, 5,  2, 8,  12, 3,  7,  0,  4,  10, 1,  13, 11, 6,  4,  3,  2,  12, 9, 5,  15, 10, 11, 14, 1,  7,  6,  0,  8,  13},
+    {4,  11, 2,  14, 15, 0, 8,  13, 3,  12, 9, 7,  5,  10, 6, 1,  13, 0,  11, 7,  4,  9, 1,  10, 14, 3,  5, 12, 2,  15, 8, 6,
+     1,  4,  11, 13, 12, 3, 7,  14, 10, 15, 6, 8,  0,  5,  9, 2,  6,  11, 13, 8,  1,  4, 10, 7,  9,  5,  0, 15, 14, 2,  3, 12},
+    {13, 2,  8,  4, 6,  15, 11, 1,  10, 9,  3,  14, 5,  0,  12, 7,  1,  15, 13, 8, 10, 3,  7,  4,  12, 5,  6,  11, 0,  14, 9,  2,
+     7,  11, 4,  1, 9,  12, 14, 2,  0,  6,  10, 13, 15, 3,  5,  8,  2,  1,  14, 7, 4,  10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11}};
+// P (FIPS 46-3): output bit i (1-based) is S-output bit kPerm[i - 1].
+constexpr std::uint8_t kPerm[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
+                                    2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
+// clang-format on
+
+// A box's index: bit 5 is its first input, bit 0 its sixth (the affine step
+// puts byte 7 - i of the lane in bit i).
+constexpr int sbox_value(int box, int index) {
+    const int row = ((index >> 4) & 2) | (index & 1), col = (index >> 1) & 15;
+    return kSbox[box][row * 16 + col];
+}
+
+// Index bit 6 picks the half of a 128-byte table: boxes 0, 1 (or 4, 5) in
+// the first half, 2, 3 (or 6, 7) in the second; the even box of a pair in
+// the low nibble, the odd box in the high one.
+constexpr int half_of(int box) { return (box >> 1) & 1; }
+constexpr int nibble_of(int box) { return box & 1; }
+
+// Table `part` (0, 1) of the pair of 128-byte tables for boxes first..first+3.
+constexpr Bytes64 nibble_table(int first, int part) {
+    Bytes64 t{};
+    for (int index = 0; index < 64; ++index) {
+        const int box = first + 2 * part;
+        t[index] = static_cast<std::uint8_t>(sbox_value(box, index) | (sbox_value(box + 1, index) << 4));
+    }
+    return t;
+}
+
+// Flag byte r (2..7) of lane m is E-bit 6m + r - 2 (0-based).
+constexpr int e_bit(int lane, int row) { return 6 * lane + row - 2; }
+constexpr std::uint64_t kFlagRows = 0xfcfcfcfcfcfcfcfcull;
+
+// From a half block (standard bit 1 = bit 31 of the word) to its flags.
+constexpr Bytes64 expand_control() {
+    Bytes64 c{};
+    for (int lane = 0; lane < 8; ++lane)
+        for (int row = 2; row < 8; ++row) c[8 * lane + row] = static_cast<std::uint8_t>(32 - kE[e_bit(lane, row)]);
+    return c;
+}
+
+// From a round's key word (u part low, t part high, see des_tables.h) to
+// the flags of its subkey.
+constexpr Bytes64 key_control() {
+    Bytes64 c{};
+    for (int lane = 0; lane < 8; ++lane)
+        for (int row = 2; row < 8; ++row)
+            c[8 * lane + row] = static_cast<std::uint8_t>(frame_bit(e_bit(lane, row)) + 32 * (lane % 2));
+    return c;
+}
+
+// Byte 1 of lane m: the table half of box m, through the key's XOR.
+constexpr Bytes64 half_select() {
+    Bytes64 c{};
+    for (int lane = 0; lane < 8; ++lane) c[8 * lane + 1] = static_cast<std::uint8_t>(half_of(lane));
+    return c;
+}
+
+// Byte s of every lane: the looked-up byte of box s, from the first table
+// pair's result for boxes 0..3 and the second's for 4..7.
+constexpr Bytes64 gather_control() {
+    Bytes64 c{};
+    for (int lane = 0; lane < 8; ++lane)
+        for (int box = 0; box < 8; ++box) c[8 * lane + box] = static_cast<std::uint8_t>((box < 4 ? 0 : 64) + 8 * box);
+    return c;
+}
+
+// From the eight outputs (byte s: box s's nibble) to the next flags: the
+// input E-bit e is f's bit kE[e], which P takes from S-output bit q.
+constexpr Bytes64 route_control() {
+    Bytes64 c{};
+    for (int lane = 0; lane < 8; ++lane)
+        for (int row = 2; row < 8; ++row) {
+            const int q = kPerm[kE[e_bit(lane, row)] - 1] - 1; // 0-based S-output bit, box q / 4
+            const int box = q / 4;
+            c[8 * lane + row] = static_cast<std::uint8_t>(8 * box + 4 * nibble_of(box) + 3 - q % 4);
+        }
+    return c;
+}
+
+// From flags back to the half block: bit j of the mask is standard bit
+// 32 - j, read from a flag byte that holds it.
+constexpr Bytes64 collapse_control() {
+    Bytes64 c{};
+    for (int j = 0; j < 32; ++j)
+        for (int e = 0; e < 48; ++e)
+            if (kE[e] == 32 - j) c[j] = static_cast<std::uint8_t>(8 * (e / 6) + e % 6 + 2);
+    return c;
+}
+
+alignas(64) constexpr Bytes64 kTable[4] = {nibble_table(0, 0), nibble_table(0, 1), nibble_table(4, 0),
+                                           nibble_table(4, 1)};
+alignas(64) constexpr Bytes64 kExpand = expand_control();
+alignas(64) constexpr Bytes64 kKeyControl = key_control();
+alignas(64) constexpr Bytes64 kHalfSelect = half_select();
+alignas(64) constexpr Bytes64 kGather = gather_control();
+alignas(64) constexpr Bytes64 kRoute = route_control();
+alignas(64) constexpr Bytes64 kCollapse = collapse_control();
+
+TQV_ALWAYS_INLINE __m512i load(const Bytes64& b) { return _mm512_loadu_si512(b.data()); }
+
+// The constants the rounds keep in registers.
+struct Constants {
+    __m512i tableA0, tableA1, tableB0, tableB1, keyControl, halfSelect, gather, route, ones;
+};
+
+TQV_ALWAYS_INLINE Constants constants() {
+    return {load(kTable[0]),   load(kTable[1]), load(kTable[2]), load(kTable[3]),    load(kKeyControl),
+            load(kHalfSelect), load(kGather),   load(kRoute),    _mm512_set1_epi8(1)};
+}
+
+// The flags of round n's subkey.
+TQV_ALWAYS_INLINE __m512i key_flags(const Constants& c, const std::uint32_t* k) {
+    const std::uint64_t word = k[0] | (std::uint64_t{k[1]} << 32);
+    return _mm512_mask_multishift_epi64_epi8(c.halfSelect, kFlagRows, c.keyControl,
+                                             _mm512_set1_epi64(static_cast<long long>(word)));
+}
+
+// f of the flags x = R ^ K, as the flags of its expansion.
+TQV_ALWAYS_INLINE __m512i f_flags(const Constants& c, __m512i x) {
+    const __m512i index = _mm512_gf2p8affine_epi64_epi8(c.ones, x, 0);
+    const __m512i low = _mm512_permutex2var_epi8(c.tableA0, index, c.tableA1);
+    const __m512i high = _mm512_permutex2var_epi8(c.tableB0, index, c.tableB1);
+    const __m512i outputs = _mm512_permutex2var_epi8(low, c.gather, high);
+    return _mm512_maskz_multishift_epi64_epi8(kFlagRows, c.route, outputs);
+}
+
+TQV_ALWAYS_INLINE __m512i xor3(__m512i a, __m512i b, __m512i c) { return _mm512_ternarylogic_epi64(a, b, c, 0x96); }
+
+TQV_ALWAYS_INLINE __m512i expand(std::uint32_t half) {
+    return _mm512_maskz_multishift_epi64_epi8(kFlagRows, load(kExpand), _mm512_set1_epi64(half));
+}
+
+TQV_ALWAYS_INLINE std::uint32_t collapse(__m512i flags) {
+    // The zero-masking form: GCC 12 warns of the plain one's undefined fill.
+    const __m512i bytes = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, load(kCollapse), flags);
+    return static_cast<std::uint32_t>(_mm512_test_epi8_mask(bytes, _mm512_set1_epi8(1)));
+}
+
+TQV_ALWAYS_INLINE void block(std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& schedule, const Constants& c) {
+    initial_permutation(hi, lo);
+    __m512i l = expand(hi), r = expand(lo);
+    const std::uint32_t* k = schedule.k;
+    __m512i x = _mm512_xor_si512(r, key_flags(c, k));
+#pragma GCC unroll 48
+    for (int n = 0; n < 3 * kRounds; ++n, k += 2) {
+        const __m512i f = f_flags(c, x);
+        if (n % kRounds == kRounds - 1) {
+            // The halves swap between passes, which undoes this round's
+            // swap: L takes f, R stays the next round's input.
+            l = _mm512_xor_si512(l, f);
+            if (n + 1 < 3 * kRounds) x = _mm512_xor_si512(r, key_flags(c, k + 2));
+        } else {
+            const __m512i next = _mm512_xor_si512(l, f);
+            x = xor3(l, f, key_flags(c, k + 2));
+            l = r;
+            r = next;
+        }
+    }
+    // After the last pass: R16 || L16, as the swap-free last round left them.
+    hi = collapse(l);
+    lo = collapse(r);
+    final_permutation(hi, lo);
+}
+
+} // namespace
+
+void cbc_encrypt_avx512_vbmi(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
+                             const TdeaSchedule& schedule, std::uint8_t chain[8]) {
+    const Constants c = constants();
+    serial::cbc_encrypt_with(
+        out, in, blocks, schedule, chain,
+        [&c](std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& s) { block(hi, lo, s, c); });
+}
+
+void ecb_serial_avx512_vbmi(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
+                            const TdeaSchedule& schedule) {
+    const Constants c = constants();
+    serial::ecb_with(out, in, blocks, schedule,
+                     [&c](std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& s) { block(hi, lo, s, c); });
+}
+
+} // namespace tqv::des
