@@ -41,13 +41,7 @@ std::string OpenSslCiphertextHex(const std::string& keyHex, const std::string& i
         ADD_FAILURE() << "OpenSSL could not encrypt";
         return {};
     }
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (int i = 0; i < written + last; ++i) {
-        hex += kDigits[out[i] >> 4];
-        hex += kDigits[out[i] & 0x0F];
-    }
-    return hex;
+    return reference::UpperHex(out, static_cast<std::size_t>(written + last));
 }
 
 const char kKeyHex[] = "3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D64";
