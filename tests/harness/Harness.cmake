@@ -5,6 +5,7 @@
 #   calls/      the harness of random library calls that the fuzz targets and
 #               the stress run share: argument drawing and expected outcomes
 #   x11/        the Python harness that drives the real program on Xvfb
+#   DefaultSettings.h, generated: the default key and IV
 # Included wherever they are needed.
 if(TARGET kestrune_test_references)
     return()
@@ -13,6 +14,11 @@ set(_harness ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(kestrune_test_references INTERFACE)
 target_include_directories(kestrune_test_references INTERFACE ${_harness}/reference)
+
+set(_defaults ${PROJECT_BINARY_DIR}/generated/test-defaults)
+configure_file(${_harness}/DefaultSettings.h.in ${_defaults}/DefaultSettings.h @ONLY)
+add_library(kestrune_test_defaults INTERFACE)
+target_include_directories(kestrune_test_defaults INTERFACE ${_defaults})
 
 add_library(kestrune_vector_files STATIC ${_harness}/vectors/VectorFiles.cpp ${_harness}/vectors/VectorFiles.h)
 kestrune_warnings(kestrune_vector_files)

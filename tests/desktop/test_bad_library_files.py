@@ -12,8 +12,8 @@ import struct
 import unittest
 
 import kestrune_gui as gui
-from gui_test_setup import (APPLICATION_TITLE, BYTES_BUTTON, HEX_BUTTON, PLAINTEXT,
-                            DesktopTestCase, openssl_ciphertext_hex, parse_arguments)
+from desktop_setup import (APPLICATION_TITLE, BYTES_BUTTON, HEX_BUTTON, PLAINTEXT,
+                           DesktopTestCase, openssl_ciphertext_hex, parse_arguments)
 
 ARGS = parse_arguments()
 LIBRARY = "libtqVelmora.so"
