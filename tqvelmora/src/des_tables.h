@@ -40,6 +40,25 @@ inline constexpr std::array<std::uint8_t, 56> kPc1 = {
     57, 49, 41, 33, 25, 17, 9,  1, 58, 50, 42, 34, 26, 18, 10, 2, 59, 51, 43, 35, 27, 19, 11, 3, 60, 52, 44, 36,
     63, 55, 47, 39, 31, 23, 15, 7, 62, 54, 46, 38, 30, 22, 14, 6, 61, 53, 45, 37, 29, 21, 13, 5, 28, 20, 12, 4};
 
+// IP on the block and P on the 32 S-box outputs (FIPS 46-3), each entry the
+// 1-based input bit that feeds the output bit (1 = most significant).
+// clang-format off
+inline constexpr std::array<std::uint8_t, 64> kIp = {
+    58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
+    62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
+    57, 49, 41, 33, 25, 17, 9,  1, 59, 51, 43, 35, 27, 19, 11, 3,
+    61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7};
+
+inline constexpr std::array<std::uint8_t, 32> kP = {
+    16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
+    2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
+// clang-format on
+
+// S1..S8 as the standard prints them: entry 16 * row + column, the row the
+// first and last input bits, the column the middle four.
+using SBoxes = std::array<std::array<std::uint8_t, 64>, 8>;
+extern const SBoxes s_boxes;
+
 // Left rotations of C and D before each round.
 inline constexpr std::array<std::uint8_t, kRounds> kShifts = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 
