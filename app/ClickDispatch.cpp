@@ -89,6 +89,8 @@ void ClickDispatch::run(const std::function<void()>& handler) noexcept {
         try {
             handler();
         } catch (const LibraryUnavailable& error) {
+            // Memory ran short on the way: that is what the press ends with.
+            if (memory::RanShort()) throw std::bad_alloc();
             try {
                 boxes_.show(FromUtf8(error.what()), std::nullopt, MB_ICONERROR);
             } catch (...) {

@@ -3,6 +3,7 @@
 
 #include "ClickDispatch.h"
 #include "LibraryUnavailable.h"
+#include "MemoryReserve.h"
 #include "RecordingMessageBoxes.h"
 
 #include <QTest>
@@ -51,6 +52,15 @@ public:
     int calls = 0;
 };
 
+// Boxes that refuse, as QtMessageBoxes does, once memory has run short.
+class BoxesThatRefuseWhenShort : public RecordingMessageBoxes {
+public:
+    void show(const Text& text, const std::optional<Text>& title, std::int32_t flags) override {
+        if (kestrune::memory::RanShort()) throw std::bad_alloc();
+        RecordingMessageBoxes::show(text, title, flags);
+    }
+};
+
 } // namespace
 
 class tst_ClickDispatch : public QObject {
@@ -64,6 +74,8 @@ private slots:
     void failingBoxInsideTheHandlerIsNotAskedAgain();
     void theLastReportGoesToItsOwnBox();
     void aFailingLastReportEndsTheProgramAtOnce();
+    // Last: it leaves memory marked as run short for the rest of the process.
+    void memoryRunningShortDuringAPressIsReported();
 };
 
 void tst_ClickDispatch::handlerEnds_data() {
@@ -182,6 +194,27 @@ void tst_ClickDispatch::aFailingLastReportEndsTheProgramAtOnce() {
     QVERIFY(boxes.boxes().empty());
     QVERIFY(terminations.statuses.empty());
     QCOMPARE(terminations.atOnce, std::vector<int>{kestrune::kUnexpectedErrorStatus});
+}
+
+void tst_ClickDispatch::memoryRunningShortDuringAPressIsReported() {
+    kestrune::memory::SetReserveAside(1 << 16);
+    BoxesThatRefuseWhenShort boxes;
+    RecordingLastReport lastReport;
+    Terminations terminations;
+    ClickDispatch dispatch(boxes, lastReport, terminations.seam(), terminations.atOnceSeam());
+    // The handler gets by on the reserve: the press ends with the report all
+    // the same, in the box made for it.
+    dispatch.run([] { QVERIFY(kestrune::memory::GiveBackReserve()); });
+    QCOMPARE(lastReport.texts, std::vector<Text>{u"An unexpected error ended Kestrune: std::bad_alloc"});
+    QCOMPARE(terminations.statuses, std::vector<int>{kestrune::kUnexpectedErrorStatus});
+
+    // A library that cannot be loaded meanwhile: the shortage is reported, in
+    // the box made for it; the boxes' refusal is no failure of the toolkit.
+    dispatch.run([] { throw kestrune::LibraryUnavailable("libtqVelmora.so: failed to map segment"); });
+    QVERIFY(boxes.boxes().empty());
+    QCOMPARE(lastReport.texts.size(), 2u);
+    QCOMPARE(terminations.statuses.size(), 2u);
+    QVERIFY(terminations.atOnce.empty());
 }
 
 QTEST_GUILESS_MAIN(tst_ClickDispatch)

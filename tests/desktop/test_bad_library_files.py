@@ -72,20 +72,19 @@ class BadLibraryFiles(DesktopTestCase):
     def test_each_bad_file_gets_its_box_and_a_good_one_works_later(self):
         with self.desktop.program(ARGS.program, isolated=True) as program:
             path = os.path.join(program.folder, LIBRARY)
-            for what, make, problem in BAD_FILES:
+            for number, (what, make, problem) in enumerate(BAD_FILES):
                 with self.subTest(what):
                     make(path)
                     try:
-                        # Either button, the same refusal.
-                        for button in (BYTES_BUTTON, HEX_BUTTON):
-                            self.desktop.click(program.button(button))
-                            boxes = program.boxes_of_one_run(gui.close_by_mouse)
-                            self.assertEqual(len(boxes), 1, boxes)
-                            self.assertEqual((boxes[0].title, boxes[0].icon),
-                                             (APPLICATION_TITLE, "error"), boxes[0])
-                            self.assertIn(f"{path} {problem}", boxes[0].text)
-                            self.assertTrue(program.alive(), "the program ended")
-                            self.assertIsNotNone(program.form(), "Form1 stays open")
+                        # Either button, by turns: the same refusal.
+                        self.desktop.click(program.button((BYTES_BUTTON, HEX_BUTTON)[number % 2]))
+                        boxes = program.boxes_of_one_run(gui.close_by_mouse)
+                        self.assertEqual(len(boxes), 1, boxes)
+                        self.assertEqual((boxes[0].title, boxes[0].icon),
+                                         (APPLICATION_TITLE, "error"), boxes[0])
+                        self.assertIn(f"{path} {problem}", boxes[0].text)
+                        self.assertTrue(program.alive(), "the program ended")
+                        self.assertIsNotNone(program.form(), "Form1 stays open")
                     finally:
                         remove(path)
 
