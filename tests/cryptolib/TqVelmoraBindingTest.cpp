@@ -50,7 +50,6 @@ const std::string kNotALibrary = SystemText(ERROR_BAD_EXE_FORMAT).substr(0, 12);
 const std::string kNoSuchOperation = SystemText(ERROR_PROC_NOT_FOUND);
 #else
 const std::string kNoSuchFile = "cannot open shared object file: No such file or directory";
-const std::string kNotALibrary = "file too short";
 const std::string kNoSuchOperation = "undefined symbol";
 #endif
 
@@ -148,14 +147,18 @@ TEST(TqVelmoraBinding, AMissingLibraryNamesTheFileTriedAndTheLoaderReason) {
                 AllOf(HasSubstr(Utf8(empty.path() / LibraryFile)), HasSubstr(kNoSuchFile)));
 }
 
-TEST(TqVelmoraBinding, AFileThatIsNotALibraryIsReportedWithTheLoaderReason) {
+TEST(TqVelmoraBinding, AFileThatIsNotALibraryIsRefusedByName) {
     TemporaryDirectory folder;
     std::ofstream(folder.path() / LibraryFile) << "not a library\n";
     ASSERT_TRUE(std::filesystem::exists(folder.path() / LibraryFile));
     TqVelmoraBinding binding(folder.path(), false);
     RecordBuffer out;
     EXPECT_THAT(UnavailableMessage([&] { binding.CNV_BytesFromHexStr(out.bytes(), 0, ""); }),
+#if defined(_WIN32)
                 AllOf(HasSubstr(Utf8(folder.path() / LibraryFile)), HasSubstr(kNotALibrary)));
+#else
+                HasSubstr(Utf8(folder.path() / LibraryFile) + " is not a shared library"));
+#endif
 }
 
 TEST(TqVelmoraBinding, AMissingOperationIsNamedAndTheOthersStillWork) {
