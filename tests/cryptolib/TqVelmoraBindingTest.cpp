@@ -49,6 +49,8 @@ const std::string kNoSuchFile = SystemText(ERROR_MOD_NOT_FOUND);
 const std::string kNotALibrary = SystemText(ERROR_BAD_EXE_FORMAT).substr(0, 12);
 const std::string kNoSuchOperation = SystemText(ERROR_PROC_NOT_FOUND);
 #else
+// The binding's own check of the file, before the loader sees it.
+const std::string kNotALibrary = " is not a shared library";
 const std::string kNoSuchFile = "cannot open shared object file: No such file or directory";
 const std::string kNoSuchOperation = "undefined symbol";
 #endif
@@ -154,11 +156,7 @@ TEST(TqVelmoraBinding, AFileThatIsNotALibraryIsRefusedByName) {
     TqVelmoraBinding binding(folder.path(), false);
     RecordBuffer out;
     EXPECT_THAT(UnavailableMessage([&] { binding.CNV_BytesFromHexStr(out.bytes(), 0, ""); }),
-#if defined(_WIN32)
                 AllOf(HasSubstr(Utf8(folder.path() / LibraryFile)), HasSubstr(kNotALibrary)));
-#else
-                HasSubstr(Utf8(folder.path() / LibraryFile) + " is not a shared library"));
-#endif
 }
 
 TEST(TqVelmoraBinding, AMissingOperationIsNamedAndTheOthersStillWork) {
