@@ -165,8 +165,19 @@ int32_t PAD_UnpadHex(char* output, int32_t outputCapacity, const char* inputHex,
     return as_result(keptDigits);
 }
 
-int32_t TDEA_BytesMode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key, int32_t direction,
-                       const char* mode, const uint8_t* iv) {
+namespace {
+
+// The Triple-DES operations do their work in these, out of line, so that
+// every frame that held a secret lies below the exported function's and
+// tqv::wipe_stack_below reaches it.
+#if defined(__GNUC__) || defined(__clang__)
+#  define TQV_NOINLINE __attribute__((noinline))
+#else
+#  define TQV_NOINLINE
+#endif
+
+TQV_NOINLINE int32_t bytes_mode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key,
+                                int32_t direction, const char* mode, const uint8_t* iv) {
     if (output == nullptr || input == nullptr || key == nullptr || mode == nullptr) return TQV_E_NULL_POINTER;
     const Mode m = tqv::args::parse_mode(mode);
     if (m == Mode::unknown) return TQV_E_BAD_MODE;
@@ -185,8 +196,8 @@ int32_t TDEA_BytesMode(uint8_t* output, const uint8_t* input, int32_t length, co
     return TQV_OK;
 }
 
-int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int32_t direction, const char* mode,
-                     const char* ivHex) {
+TQV_NOINLINE int32_t hex_mode(char* output, const char* inputHex, const char* keyHex, int32_t direction,
+                              const char* mode, const char* ivHex) {
     if (output == nullptr || inputHex == nullptr || keyHex == nullptr || mode == nullptr) return TQV_E_NULL_POINTER;
     const Mode m = tqv::args::parse_mode(mode);
     if (m == Mode::unknown) return TQV_E_BAD_MODE;
@@ -230,5 +241,21 @@ int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int
     }
     tqv::secure_wipe(key);
     tqv::secure_wipe(chain);
+    return result;
+}
+
+} // namespace
+
+int32_t TDEA_BytesMode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key, int32_t direction,
+                       const char* mode, const uint8_t* iv) {
+    const int32_t result = bytes_mode(output, input, length, key, direction, mode, iv);
+    tqv::wipe_stack_below();
+    return result;
+}
+
+int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int32_t direction, const char* mode,
+                     const char* ivHex) {
+    const int32_t result = hex_mode(output, inputHex, keyHex, direction, mode, ivHex);
+    tqv::wipe_stack_below();
     return result;
 }

@@ -16,4 +16,12 @@ void secure_wipe(void* p, std::size_t n) {
 #endif
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+void wipe_stack_below() {
+    unsigned char area[kStackWipeBytes];
+    secure_wipe(area, sizeof area);
+}
+
 } // namespace tqv

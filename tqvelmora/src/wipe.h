@@ -15,6 +15,14 @@ void secure_wipe(T& object) {
     secure_wipe(&object, sizeof object);
 }
 
+// Zeroes the stack just below the caller's frame, where the frames of the
+// functions it has called lay: the registers that the compiler spilled
+// there (halves of a block, round keys) are out of reach of any other wipe.
+// kStackWipeBytes covers the deepest call of the library's operations in an
+// optimised build.
+inline constexpr std::size_t kStackWipeBytes = 8 * 1024;
+void wipe_stack_below();
+
 } // namespace tqv
 
 #endif
