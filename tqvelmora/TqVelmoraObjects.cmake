@@ -14,6 +14,10 @@ set(TQVELMORA_SOURCES
     des_tables.cpp
     ecb.cpp
     hex_codec.cpp
+    hex_codec_avx2.cpp
+    hex_codec_avx512.cpp
+    hex_codec_avx512_vbmi.cpp
+    hex_codec_portable.cpp
     pkcs7.cpp
     tqvelmora_api.cpp
     wipe.cpp)

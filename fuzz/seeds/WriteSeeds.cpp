@@ -7,18 +7,16 @@
 
 #include "HexCalls.h"
 #include "PaddingCalls.h"
-#include "ReferenceHex.h"
 #include "ReferencePadding.h"
 #include "ScriptedChoices.h"
 #include "TdeaCalls.h"
+#include "VectorFiles.h"
 #include "WrapperCalls.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
-#include <map>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -50,43 +48,6 @@ private:
     int count_ = 0;
 };
 
-std::vector<std::uint8_t> Bytes(const std::string& hex) {
-    return kestrune::reference::DecodeHex(hex).value_or(std::vector<std::uint8_t>{});
-}
-
-std::string Trim(std::string text) {
-    while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    return text;
-}
-
-// The vectors of one .rsp file: fields of each "COUNT = ..." block, with the
-// [ENCRYPT] or [DECRYPT] section they stand in.
-void ReadVectors(const fs::path& file,
-                 const std::function<void(bool encrypt, std::map<std::string, std::string>&)>& use) {
-    std::ifstream in(file);
-    std::string line;
-    bool encrypt = true;
-    std::map<std::string, std::string> fields;
-    auto flush = [&] {
-        if (fields.count("COUNT")) use(encrypt, fields);
-        fields.clear();
-    };
-    while (std::getline(in, line)) {
-        line = Trim(line);
-        if (line == "[ENCRYPT]" || line == "[DECRYPT]") {
-            flush();
-            encrypt = line == "[ENCRYPT]";
-            continue;
-        }
-        const auto eq = line.find(" = ");
-        if (eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq);
-        if (key == "COUNT") flush();
-        fields[key] = line.substr(eq + 3);
-    }
-    flush();
-}
-
 // Returns the number of vectors written, 0 if the folder holds none.
 int WriteTdeaSeeds(const fs::path& vectors, const fs::path& out) {
     SeedFolder bytes(out, "fuzz_tdea_bytes_mode"), hex(out, "fuzz_tdea_hex_mode");
@@ -94,18 +55,16 @@ int WriteTdeaSeeds(const fs::path& vectors, const fs::path& out) {
     for (const auto& entry : fs::recursive_directory_iterator(vectors)) {
         if (entry.path().extension() != ".rsp") continue;
         const bool cbc = entry.path().filename().string().rfind("TCBC", 0) == 0;
-        ReadVectors(entry.path(), [&](bool encrypt, std::map<std::string, std::string>& f) {
-            const std::string key =
-                f.count("KEYs") ? f["KEYs"] + f["KEYs"] + f["KEYs"] : f["KEY1"] + f["KEY2"] + f["KEY3"];
+        for (const kestrune::vectors::TdesVector& v : kestrune::vectors::ReadRsp(entry.path())) {
             ScriptedChoices script;
             script.picks["mode"] = cbc ? 0 : 1;
-            script.picks["direction"] = encrypt ? 0 : 1;
-            script.bytes["key"] = Bytes(key);
-            script.bytes["iv"] = Bytes(f["IV"]);
-            script.bytes["data"] = Bytes(encrypt ? f["PLAINTEXT"] : f["CIPHERTEXT"]);
+            script.picks["direction"] = v.encrypt ? 0 : 1;
+            script.bytes["key"] = v.key;
+            script.bytes["iv"] = v.iv;
+            script.bytes["data"] = v.encrypt ? v.plaintext : v.ciphertext;
             bytes.Write(script, kestrune::harness::DrawTdeaBytes);
             hex.Write(script, kestrune::harness::DrawTdeaHex);
-        });
+        }
     }
     return bytes.count();
 }

@@ -19,6 +19,7 @@
 // (--error-exitcode) reports the leaks of secret data.
 
 #include "CpuPathChoice.h"
+#include "DefaultSettings.h"
 #include "ReferenceHex.h"
 #include "ReferencePadding.h"
 #include "tqVelmora.h"
@@ -44,6 +45,11 @@ void Expect(bool holds, const std::string& what) {
         std::fprintf(stderr, "wrong answer: %s\n", what.c_str());
         ++failures;
     }
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 void MakeSecret(void* p, std::size_t n) { (void)VALGRIND_MAKE_MEM_UNDEFINED(p, n); }
@@ -124,8 +130,8 @@ void CheckUnpadHex() {
 // decryption the IV is XORed into the first plaintext block after the
 // rounds, so the encoding of the output is held to the rule there.
 void CheckKeyAndIvHex() {
-    const std::string key = "3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D64";
-    const std::string iv = "5b2e7a1d0c9f4e38";
+    const std::string key = kestrune::defaults::kTestKeyHex;
+    const std::string iv = Lower(kestrune::defaults::kTestIvHex);
     const std::string plain = "48656C6C6F20776F726C642104040404";
     struct Case {
         std::string key, iv, mode;
@@ -135,10 +141,10 @@ void CheckKeyAndIvHex() {
         {key, iv, "CBC", TQV_ENCRYPT, TQV_OK},
         {key, iv, "CBC", TQV_DECRYPT, TQV_OK},
         {key, iv, "ecb", TQV_ENCRYPT, TQV_OK},
-        {"3a7c19e05b62d48f9e1a0c35b7d2846e5f09a1c3e82b7d64", "5B2E7A1D0C9F4E38", "CBC", TQV_ENCRYPT, TQV_OK},
-        {"3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D6G", iv, "CBC", TQV_ENCRYPT, TQV_E_BAD_KEY},
+        {Lower(key), kestrune::defaults::kTestIvHex, "CBC", TQV_ENCRYPT, TQV_OK},
+        {key.substr(0, 47) + "G", iv, "CBC", TQV_ENCRYPT, TQV_E_BAD_KEY},
         {key.substr(0, 46), iv, "CBC", TQV_ENCRYPT, TQV_E_BAD_KEY},
-        {key, "5B2E7A1D0C9F4E3/", "CBC", TQV_ENCRYPT, TQV_E_BAD_IV},
+        {key, iv.substr(0, 15) + "/", "CBC", TQV_ENCRYPT, TQV_E_BAD_IV},
         {key, iv.substr(0, 14), "CBC", TQV_DECRYPT, TQV_E_BAD_IV},
     };
     for (const auto& c : cases) {
@@ -167,13 +173,23 @@ void CheckKeyAndIvHex() {
 }
 
 // The hex conversions on secret data: a key text decoded (sizing and
-// filling calls, either case, and refused when a digit is bad), and secret
-// bytes encoded, at every length across the eight-digit words and the tail.
+// filling calls, either case, and refused when a digit is bad), longer texts
+// that fill the vector registers of every path and end part-way through one,
+// and secret bytes encoded at every length across the eight-digit words and
+// the tail, and at lengths around the vector widths.
 void CheckHexConversion() {
-    const std::string keyHex = "3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D64";
-    for (const std::string& given :
-         {keyHex, std::string("3a7c19e05b62d48f9e1a0c35b7d2846e5f09a1c3e82b7d64"),
-          std::string("3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D6G"), keyHex.substr(0, 13)}) {
+    const std::string keyHex = kestrune::defaults::kTestKeyHex;
+    std::vector<std::string> texts = {keyHex, Lower(keyHex), keyHex.substr(0, 47) + "G", keyHex.substr(0, 13)};
+    for (std::size_t length : {16, 33, 64, 100, 129, 300}) {
+        Bytes data(length);
+        for (std::size_t i = 0; i < length; ++i) data[i] = static_cast<std::uint8_t>(i * 53 + 0x5C);
+        std::string hex = Lower(UpperHex(data));
+        texts.push_back(UpperHex(data));
+        texts.push_back(hex);
+        hex[hex.size() - 3] = 'g';
+        texts.push_back(hex);
+    }
+    for (const std::string& given : texts) {
         const auto expected = DecodeHex(given);
         std::vector<char> text(given.begin(), given.end());
         text.push_back('\0');
@@ -193,7 +209,10 @@ void CheckHexConversion() {
             Expect(sized == TQV_E_BAD_HEX && filled == TQV_E_BAD_HEX, "CNV_BytesFromHexStr refusing " + given);
         }
     }
-    for (std::size_t length = 1; length <= 17; ++length) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 1; length <= 17; ++length) lengths.push_back(length);
+    for (std::size_t length : {31, 32, 33, 63, 64, 65, 100, 200}) lengths.push_back(length);
+    for (std::size_t length : lengths) {
         Bytes secret(length);
         for (std::size_t i = 0; i < length; ++i) secret[i] = static_cast<std::uint8_t>(i * 29 + 0x9A);
         const std::string expected = UpperHex(secret);

@@ -225,7 +225,7 @@ TEST_F(BytesRoundTrip, KeyAndIvThatAreNotTwentyFourAndEightBytesEndTheRunBeforeA
         {"25-byte key", Text(50, u'1'), testing::kDefaultIvHex, sized(25), goodIv, keyBox},
         {"1-byte key", u"11", testing::kDefaultIvHex, sized(1), goodIv, keyBox},
         {"empty IV", testing::kDefaultKeyHex, u"", goodKey, refused, ivBox},
-        {"non-hex IV", testing::kDefaultKeyHex, u"5B2E7A1D0C9F4EXX", goodKey, refused, ivBox},
+        {"non-hex IV", testing::kDefaultKeyHex, Text(testing::kDefaultIvHex).substr(0, 14) + u"XX", goodKey, refused, ivBox},
         {"7-byte IV", testing::kDefaultKeyHex, Text(14, u'1'), goodKey, sized(7), ivBox},
         {"9-byte IV", testing::kDefaultKeyHex, Text(18, u'1'), goodKey, sized(9), ivBox},
         {"both wrong", u"", u"", refused, refused, keyBox},

@@ -41,17 +41,11 @@ std::string OpenSslCiphertextHex(const std::string& keyHex, const std::string& i
         ADD_FAILURE() << "OpenSSL could not encrypt";
         return {};
     }
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (int i = 0; i < written + last; ++i) {
-        hex += kDigits[out[i] >> 4];
-        hex += kDigits[out[i] & 0x0F];
-    }
-    return hex;
+    return reference::UpperHex(out, static_cast<std::size_t>(written + last));
 }
 
-const char kKeyHex[] = "3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D64";
-const char kIvHex[] = "5B2E7A1D0C9F4E38";
+const char* const kKeyHex = defaults::kTestKeyHex;
+const char* const kIvHex = defaults::kTestIvHex;
 
 std::vector<ShownBox> ExpectedBoxes(const std::string& ciphertextHex) {
     return {{testing::Ascii("Ciphertext = " + ciphertextHex), u"Encryption Output", MB_OK},
@@ -105,11 +99,12 @@ TEST_F(RealRoundTrips, BadSettingsEndTheBytesRoundTripWithOneErrorBox) {
         {Text(testing::kDefaultKeyHex).substr(0, 47), testing::kDefaultIvHex, keyBox}, // odd
         {Text(testing::kDefaultKeyHex).substr(0, 46), testing::kDefaultIvHex, keyBox}, // 23 bytes
         {Text(testing::kDefaultKeyHex) + u"00", testing::kDefaultIvHex, keyBox},       // 25 bytes
-        {u"3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7DXY", testing::kDefaultIvHex, keyBox},
+        {Text(testing::kDefaultKeyHex).substr(0, 46) + u"XY", testing::kDefaultIvHex, keyBox},
         {testing::kDefaultKeyHex, u"", ivBox},
-        {testing::kDefaultKeyHex, u"5B2E7A1D0C9F4E3", ivBox},
-        {testing::kDefaultKeyHex, u"5B2E7A1D0C9F4E38AA", ivBox},
-        {testing::kDefaultKeyHex, u"5B2E7A1D 0C9F4E3", ivBox},
+        {testing::kDefaultKeyHex, Text(testing::kDefaultIvHex).substr(0, 15), ivBox},
+        {testing::kDefaultKeyHex, Text(testing::kDefaultIvHex) + u"AA", ivBox},
+        {testing::kDefaultKeyHex,
+         Text(testing::kDefaultIvHex).substr(0, 8) + u" " + Text(testing::kDefaultIvHex).substr(8, 7), ivBox},
         {u"\u00E9", u"\u00E9", keyBox},
     };
     for (const Row& row : rows) {
@@ -123,7 +118,7 @@ TEST_F(RealRoundTrips, BadSettingsEndTheBytesRoundTripWithOneErrorBox) {
 }
 
 TEST_F(RealRoundTrips, TheLibraryRefusesBadSettingsInTheHexRoundTrip) {
-    testing::FixedSettings settings(u"3A7C", testing::kDefaultIvHex);
+    testing::FixedSettings settings(Text(testing::kDefaultKeyHex).substr(0, 4), testing::kDefaultIvHex);
     RoundTripContext context{lib, settings, boxes};
     RunHexRoundTrip(context);
     ASSERT_EQ(boxes.boxes().size(), 1u);

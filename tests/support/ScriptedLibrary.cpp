@@ -1,5 +1,7 @@
 #include "ScriptedLibrary.h"
 
+#include "ReferenceHex.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,16 +10,8 @@ namespace kestrune::testing {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 std::string HexOf(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::string hex;
-    for (std::size_t i = 0; i < size; ++i) {
-        hex += kHexDigits[bytes[i] >> 4];
-        hex += kHexDigits[bytes[i] & 0x0F];
-    }
-    return hex;
+    return reference::UpperHex(static_cast<const std::uint8_t*>(data), size);
 }
 
 std::string Quoted(const char* text) {

@@ -12,14 +12,6 @@ Text Ascii(std::string_view ascii) {
     return text;
 }
 
-std::string RawFromHex(std::string_view hex) {
-    std::string raw;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        raw += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
-    }
-    return raw;
-}
-
 std::string Printable(const Text& text) {
     std::string shown;
     for (const char16_t c : text) {

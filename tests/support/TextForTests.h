@@ -1,6 +1,7 @@
 #pragma once
 // Small conversions that make tests about texts easy to write and read.
 
+#include "ReferenceHex.h"
 #include "Text.h"
 
 #include <string>
@@ -12,7 +13,7 @@ namespace kestrune::testing {
 Text Ascii(std::string_view ascii);
 
 // The raw bytes that an even-length hex string (either case) stands for.
-std::string RawFromHex(std::string_view hex);
+using reference::RawFromHex;
 
 // A text for failure messages: printable ASCII as it is, other characters as
 // \uXXXX.

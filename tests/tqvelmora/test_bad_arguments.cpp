@@ -5,13 +5,14 @@
 #include <climits>
 #include <functional>
 
+#include "DefaultSettings.h"
 #include "lib_calls.h"
 
 namespace tqvtest {
 namespace {
 
-const Bytes kKey = from_hex("3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D64");
-const Bytes kIv = from_hex("5B2E7A1D0C9F4E38");
+const Bytes kKey = from_hex(kestrune::defaults::kTestKeyHex);
+const Bytes kIv = from_hex(kestrune::defaults::kTestIvHex);
 const std::string kKeyHex = to_hex(kKey), kIvHex = to_hex(kIv);
 const Bytes kData = from_hex("48656C6C6F20776F726C642104040404"); // 16 bytes, valid padding
 const std::string kDataHex = to_hex(kData);

@@ -3,77 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <map>
 
 #include "lib_calls.h"
 
 namespace tqvtest {
 namespace {
 
-struct PadCase {
-    std::string where;
-    bool valid;
-    int32_t blockLength;
-    Bytes in, out; // out: the padded form (valid cases)
-    int32_t error; // invalid cases
-};
-
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
-    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
-std::vector<PadCase> read_pad_vec() {
-    std::ifstream in(data_dir() / "pkcs7" / "pad.vec");
-    if (!in) throw std::runtime_error("cannot open pad.vec");
-    std::vector<PadCase> cases;
-    std::map<std::string, std::string> fields;
-    bool valid = true;
-    int lineNo = 0, entryLine = 0;
-    const auto flush = [&] {
-        if (fields.empty()) return;
-        PadCase c{"pad.vec line " + std::to_string(entryLine),
-                  valid,
-                  std::stoi(fields.at("BlockLength")),
-                  from_hex(fields.at("In")),
-                  {},
-                  0};
-        if (valid) {
-            c.out = from_hex(fields.at("Out"));
-        } else {
-            const std::string e = fields.at("Error");
-            c.error = e == "BAD_PADDING" ? TQV_E_BAD_PADDING : e == "PARTIAL_BLOCK" ? TQV_E_PARTIAL_BLOCK : 1;
-            if (c.error == 1) throw std::runtime_error("unknown error " + e);
-        }
-        cases.push_back(std::move(c));
-        fields.clear();
-    };
-    std::string line;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        line = trim(line);
-        if (line.empty()) {
-            flush();
-            continue;
-        }
-        if (line[0] == '#') continue;
-        if (line == "[Valid]" || line == "[Invalid]") {
-            flush();
-            valid = line == "[Valid]";
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) throw std::runtime_error("bad line " + std::to_string(lineNo));
-        if (fields.empty()) entryLine = lineNo;
-        fields[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
-    }
-    flush();
-    return cases;
-}
+using PadCase = kestrune::vectors::PadCase;
 
 const std::vector<PadCase>& pad_cases() {
-    static const std::vector<PadCase> cases = read_pad_vec();
+    static const std::vector<PadCase> cases = kestrune::vectors::ReadPadVec(data_dir() / "pkcs7" / "pad.vec");
     return cases;
 }
 

@@ -1,6 +1,9 @@
-// Helpers for the library's tests: their own hex conversion (independent of
-// the library's), the NIST response-file reader and guarded buffers.
+// Helpers for the library's tests: hex independent of the library's, the
+// test data and guarded buffers.
 #pragma once
+
+#include "ReferenceHex.h"
+#include "VectorFiles.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,28 +15,18 @@ namespace tqvtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Hex of either case to bytes; throws on anything else.
-Bytes from_hex(std::string_view hex);
-// Upper-case hex.
-std::string to_hex(const Bytes& bytes);
+// The tests' one hex helper and vector reader, under the names these tests
+// use: hex of either case to bytes (throws on anything else), upper-case
+// hex, and the entries of a CAVP TDES response file.
+inline Bytes from_hex(std::string_view hex) { return kestrune::reference::HexBytes(hex); }
+inline std::string to_hex(const Bytes& bytes) { return kestrune::reference::UpperHex(bytes); }
 std::string to_lower(std::string s);
 
 // The folder of the project's test data.
 std::filesystem::path data_dir();
 
-// One entry of a CAVP TDES response file.
-struct TdesVector {
-    std::string where; // file and COUNT, for messages
-    bool encrypt;      // from the [ENCRYPT] section
-    Bytes key;         // K1 || K2 || K3
-    Bytes iv;          // empty for ECB
-    Bytes plaintext;
-    Bytes ciphertext;
-};
-
-// Reads every entry of a .rsp file (KEYs or KEY1..KEY3, IV, PLAINTEXT,
-// CIPHERTEXT; CRLF or LF); throws on a malformed entry.
-std::vector<TdesVector> read_rsp(const std::filesystem::path& file);
+using TdesVector = kestrune::vectors::TdesVector;
+inline std::vector<TdesVector> read_rsp(const std::filesystem::path& file) { return kestrune::vectors::ReadRsp(file); }
 
 // A buffer of `size` usable bytes, pre-filled with `fill`, followed by a
 // guard of sentinel bytes; a terminated buffer has a zero before its guard,

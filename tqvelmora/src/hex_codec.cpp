@@ -1,132 +1,56 @@
+// The choice of hex kernels by instruction-set path.
 #include "hex_codec.h"
 
-#include <cstring>
-
+#include "cpu_paths.h"
 #include "ct.h"
-#include "wipe.h"
+#include "hex_kernels.h"
 
 namespace tqv::hex {
-namespace {
 
-using u64 = std::uint64_t;
-
-// A byte repeated in every lane of a word.
-constexpr u64 rep(unsigned b) { return 0x0101010101010101ull * b; }
-constexpr u64 kHigh = rep(0x80);
-
-// Little-endian loads and stores keep character 0 in the lowest lane on any
-// host; compilers turn them into single moves.
-u64 load_le64(const void* p) {
-    unsigned char b[8];
-    std::memcpy(b, p, 8);
-    u64 v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
-    return v;
-}
-
-void store_le64(void* p, u64 v) {
-    unsigned char b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
-    std::memcpy(p, b, 8);
-}
-
-// Per lane, 0x80 where lo <= c <= hi, else 0; c below 0x80 in every lane, so
-// no carry or borrow crosses lanes.
-u64 in_range(u64 c, unsigned lo, unsigned hi) { return ((c + rep(0x80 - lo)) & (rep(0x80 + hi) - c)) & kHigh; }
-
-// Eight characters: their nibble values in the lanes, and in `bad` 0x80 for
-// each lane that is no hex digit.
-u64 nibbles(u64 x, u64& bad) {
-    const u64 ascii = x & ~kHigh;
-    const u64 digit = in_range(ascii, '0', '9');
-    const u64 letter = in_range(ascii | rep(0x20), 'a', 'f');
-    bad |= (x & kHigh) | (~(digit | letter) & kHigh);
-    // '0'..'9' -> low nibble; 'a'..'f' and 'A'..'F' -> low nibble (1..6) + 9.
-    return (ascii & rep(0x0f)) + (letter >> 7) * 9;
-}
-
-// Packs eight nibble lanes (first digit lowest) into four bytes.
-std::uint32_t pack(u64 v) {
-    v &= rep(0x0f);
-    u64 p = ((v & 0x000f000f000f000full) << 4) | ((v >> 8) & 0x000f000f000f000full);
-    p = (p | (p >> 8)) & 0x0000ffff0000ffffull;
-    return static_cast<std::uint32_t>(p | (p >> 16));
-}
-
-// Spreads four bytes into eight upper-case digits, first byte's high digit
-// lowest.
-u64 spread(std::uint32_t x) {
-    u64 y = x;
-    y = (y | (y << 16)) & 0x0000ffff0000ffffull;
-    y = (y | (y << 8)) & 0x00ff00ff00ff00ffull;
-    const u64 n = ((y >> 4) & 0x000f000f000f000full) | ((y & 0x000f000f000f000full) << 8);
-    // n + '0', plus 7 more for 10..15 so that they become 'A'..'F'.
-    return n + rep('0') + (((n + rep(0x76)) >> 7) & rep(1)) * 7;
-}
-
-std::uint32_t load_le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-
-void store_le32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t none_bad(u64 bad) { return 1u & ~ct::mask_nonzero(static_cast<std::uint32_t>(bad | (bad >> 32))); }
-
-template <bool kWrite>
-std::uint32_t decode_impl(std::uint8_t* out, const char* in, std::size_t n) {
-    u64 bad = 0;
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const std::uint32_t bytes = pack(nibbles(load_le64(in + 2 * i), bad));
-        if constexpr (kWrite) store_le32(out + i, bytes);
+Measured measure(const char* text) {
+    std::uint32_t bad = 0;
+    std::size_t length = 0;
+    switch (cpu::active()) {
+#if defined(TQVELMORA_X86_PATHS)
+    case cpu::Path::avx512_vbmi:
+    case cpu::Path::avx512: length = avx512::measure(text, bad); break;
+    case cpu::Path::avx2: length = avx2::measure(text, bad); break;
+#endif
+    default: length = portable::measure(text, bad); break;
     }
-    if (i < n) {
-        // The last one to three bytes: pad a copy with zero digits.
-        char tail[8];
-        std::memset(tail, '0', sizeof tail);
-        std::memcpy(tail, in + 2 * i, 2 * (n - i));
-        std::uint8_t bytes[4];
-        store_le32(bytes, pack(nibbles(load_le64(tail), bad)));
-        if constexpr (kWrite) std::memcpy(out + i, bytes, n - i);
-        secure_wipe(tail);
-        secure_wipe(bytes);
-    }
-    return none_bad(bad);
+    return {length, 1u & ~ct::mask_nonzero(bad)};
 }
 
-} // namespace
+void decode(std::uint8_t* out, const char* in, std::size_t n) {
+    switch (cpu::active()) {
+#if defined(TQVELMORA_X86_PATHS)
+    case cpu::Path::avx512_vbmi: return avx512_vbmi::decode(out, in, n);
+    case cpu::Path::avx512: return avx512::decode(out, in, n);
+    case cpu::Path::avx2: return avx2::decode(out, in, n);
+#endif
+    default: return portable::decode(out, in, n);
+    }
+}
 
 void encode(char* out, const std::uint8_t* in, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) store_le64(out + 2 * i, spread(load_le32(in + i)));
-    if (i < n) {
-        std::uint8_t bytes[4] = {0, 0, 0, 0};
-        std::memcpy(bytes, in + i, n - i);
-        char digits[8];
-        store_le64(digits, spread(load_le32(bytes)));
-        std::memcpy(out + 2 * i, digits, 2 * (n - i));
-        secure_wipe(bytes);
-        secure_wipe(digits);
+    switch (cpu::active()) {
+#if defined(TQVELMORA_X86_PATHS)
+    case cpu::Path::avx512_vbmi: return avx512_vbmi::encode(out, in, n);
+    case cpu::Path::avx512: return avx512::encode(out, in, n);
+    case cpu::Path::avx2: return avx2::encode(out, in, n);
+#endif
+    default: return portable::encode(out, in, n);
     }
 }
 
-std::uint32_t decode(std::uint8_t* out, const char* in, std::size_t n) { return decode_impl<true>(out, in, n); }
-
-std::uint32_t validate(const char* in, std::size_t n) { return decode_impl<false>(nullptr, in, n); }
-
 void copy_upper(char* out, const char* in, std::size_t nChars) {
-    // For hex digits only the letters 'a'..'f' lie at 'a' or above; clearing
-    // their 0x20 bit makes them upper case.
-    std::size_t i = 0;
-    for (; i + 8 <= nChars; i += 8) {
-        const u64 x = load_le64(in + i);
-        store_le64(out + i, x & ~(in_range(x, 'a', 0x7f) >> 2));
-    }
-    for (; i < nChars; ++i) {
-        const unsigned c = static_cast<unsigned char>(in[i]);
-        out[i] = static_cast<char>(c & ~((ct::mask_lt('a' - 1u, c)) & 0x20u));
+    switch (cpu::active()) {
+#if defined(TQVELMORA_X86_PATHS)
+    case cpu::Path::avx512_vbmi:
+    case cpu::Path::avx512: return avx512::copy_upper(out, in, nChars);
+    case cpu::Path::avx2: return avx2::copy_upper(out, in, nChars);
+#endif
+    default: return portable::copy_upper(out, in, nChars);
     }
 }
 

@@ -29,10 +29,11 @@ int32_t as_result(std::size_t n) { return static_cast<int32_t>(n); }
 // Decodes a key or IV text of exactly 2 * n digits, in constant time
 // except for the final verdict.
 bool decode_secret_hex(std::uint8_t* out, const char* text, std::size_t n) {
-    if (tqv::args::bounded_length(text, 2 * n + 1) != 2 * n) return false;
-    std::uint32_t valid = tqv::hex::decode(out, text, n);
-    tqv_declassify(&valid, sizeof valid);
-    return valid != 0;
+    tqv::hex::Measured measured = tqv::hex::measure(text);
+    tqv_declassify(&measured.digits, sizeof measured.digits);
+    if (measured.length != 2 * n || !measured.digits) return false;
+    tqv::hex::decode(out, text, n);
+    return true;
 }
 
 // Measures and checks a hex input text, whose count of bytes goes to
@@ -40,13 +41,11 @@ bool decode_secret_hex(std::uint8_t* out, const char* text, std::size_t n) {
 // that is not a hex digit) or TQV_E_BAD_LENGTH (more than maxBytes bytes).
 // The digits may be secret; only the verdict steers a branch.
 int32_t measure_hex_input(const char* text, std::size_t maxBytes, std::size_t& bytes) {
-    const std::size_t digits = tqv::args::text_length(text);
-    if (digits % 2 != 0) return TQV_E_BAD_HEX;
-    if (digits / 2 > maxBytes) return TQV_E_BAD_LENGTH;
-    std::uint32_t valid = tqv::hex::validate(text, digits / 2);
-    tqv_declassify(&valid, sizeof valid);
-    if (!valid) return TQV_E_BAD_HEX;
-    bytes = digits / 2;
+    tqv::hex::Measured measured = tqv::hex::measure(text);
+    tqv_declassify(&measured.digits, sizeof measured.digits);
+    if (measured.length % 2 != 0 || !measured.digits) return TQV_E_BAD_HEX;
+    if (measured.length / 2 > maxBytes) return TQV_E_BAD_LENGTH;
+    bytes = measured.length / 2;
     return TQV_OK;
 }
 

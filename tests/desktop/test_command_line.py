@@ -4,20 +4,21 @@ nothing: the caption, the client size, the placement and the size hints are
 those of a plain start, and no plugin is loaded from a folder that the
 command line names.
 
-usage: test_command_line.py KESTRUNE_EXECUTABLE STRAY_PLUGIN [unittest arguments]
-STRAY_PLUGIN is a Qt platform plugin that writes STRAY_MARKER to stderr when
-it is loaded.
+usage: test_command_line.py <desktop_setup arguments> [unittest arguments]
+The stray plugin is a Qt platform plugin that writes STRAY_MARKER to stderr
+when it is loaded.
 """
 
 import shutil
-import sys
 import tempfile
 import unittest
 
 import kestrune_x11 as x11
+from desktop_setup import parse_arguments
 
-PROGRAM = sys.argv.pop(1)
-STRAY_PLUGIN = sys.argv.pop(1)
+ARGS = parse_arguments()
+PROGRAM = ARGS.program
+STRAY_PLUGIN = ARGS.stray_plugin
 STRAY_MARKER = "STRAY PLUGIN LOADED"
 # Qt takes the first platform of this list that it can load. Only the stray
 # plugin has the first one's name, so Qt loads it if it looks in the stray

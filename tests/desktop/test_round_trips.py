@@ -5,7 +5,7 @@ each button's two boxes, their exact titles and texts, against OpenSSL."""
 import unittest
 
 import kestrune_gui as gui
-from gui_test_setup import (BYTES_BUTTON, HEX_BUTTON, PLAINTEXT, DesktopTestCase,
+from desktop_setup import (BYTES_BUTTON, HEX_BUTTON, PLAINTEXT, DesktopTestCase,
                             openssl_ciphertext_hex, parse_arguments)
 
 ARGS = parse_arguments()

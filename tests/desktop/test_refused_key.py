@@ -6,7 +6,7 @@ with the error icon for the byte round trip and without it for the hex one."""
 import unittest
 
 import kestrune_gui as gui
-from gui_test_setup import (APPLICATION_TITLE, BYTES_BUTTON, HEX_BUTTON, DesktopTestCase,
+from desktop_setup import (APPLICATION_TITLE, BYTES_BUTTON, HEX_BUTTON, DesktopTestCase,
                             parse_arguments)
 
 ARGS = parse_arguments()

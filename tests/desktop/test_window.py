@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """End-to-end: the built program on a real X server, with the library absent.
 
-usage: test_window.py KESTRUNE_EXECUTABLE [unittest arguments]
+usage: test_window.py <desktop_setup arguments> [unittest arguments]
 """
 
-import sys
 import unittest
 
 import kestrune_x11 as x11
+from desktop_setup import parse_arguments
 
-PROGRAM = sys.argv.pop(1)
+PROGRAM = parse_arguments().program
 
 # The flags of WM_NORMAL_HINTS (ICCCM 4.1.2.3).
 US_POSITION, US_SIZE, P_POSITION, P_SIZE = 1, 2, 4, 8

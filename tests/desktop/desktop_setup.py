@@ -1,5 +1,5 @@
-"""What the GUI tests share: their command line, the captions and texts they
-look for, and the ciphertext that OpenSSL computes for the settings."""
+"""What the desktop tests share: their command line, the captions and texts
+they look for, and the ciphertext that OpenSSL computes for the settings."""
 
 import argparse
 import subprocess
@@ -23,6 +23,8 @@ def parse_arguments():
                         help="the stand-in libtqVelmora.so that refuses every key")
     parser.add_argument("--asks-too-much-library", required=True,
                         help="the stand-in libtqVelmora.so whose sizing calls ask for 2^31 - 1")
+    parser.add_argument("--stray-plugin", required=True,
+                        help="a Qt platform plugin that says so on stderr when it is loaded")
     parser.add_argument("--key-hex", required=True, help="the TestKeyHex setting")
     parser.add_argument("--iv-hex", required=True, help="the TestIvHex setting")
     arguments, rest = parser.parse_known_args()

@@ -1,9 +1,12 @@
 #pragma once
 // Hex, written the plain way: upper-case output, either case accepted on
 // input, anything else (an odd count, a byte that is not a digit) refused.
+// The one hex helper of the tests, and the reference the fuzz targets, the
+// stress run and the constant-time checks hold the library's hex to.
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +42,20 @@ inline std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view hex) 
         bytes.push_back(static_cast<std::uint8_t>(*high * 16 + *low));
     }
     return bytes;
+}
+
+// The bytes of hex that a test knows to be good; anything else throws
+// std::invalid_argument.
+inline std::vector<std::uint8_t> HexBytes(std::string_view hex) {
+    auto bytes = DecodeHex(hex);
+    if (!bytes) throw std::invalid_argument("not an even number of hex digits: " + std::string(hex));
+    return *std::move(bytes);
+}
+
+// The same bytes as a string of raw bytes.
+inline std::string RawFromHex(std::string_view hex) {
+    const std::vector<std::uint8_t> bytes = HexBytes(hex);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 } // namespace kestrune::reference

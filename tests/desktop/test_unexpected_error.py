@@ -8,7 +8,7 @@ import resource
 import unittest
 
 import kestrune_gui as gui
-from gui_test_setup import APPLICATION_TITLE, BYTES_BUTTON, DesktopTestCase, parse_arguments
+from desktop_setup import APPLICATION_TITLE, BYTES_BUTTON, DesktopTestCase, parse_arguments
 
 ARGS = parse_arguments()
 # Room for the box, far below the 2 GiB that the stand-in asks for.

@@ -1,6 +1,6 @@
 """Drives the real Kestrune program on a private X server, as a user would.
 
-Built on the X harness of tests/e2e (kestrune_x11: a private Xvfb, the
+Built on the X harness kestrune_x11 (beside it: a private Xvfb, the
 program started on it, WM_DELETE_WINDOW). On top of it, a Desktop runs a
 private D-Bus session bus and the accessibility (AT-SPI) bus. Input comes
 from xdotool, through the X server: keys and mouse clicks. What the program

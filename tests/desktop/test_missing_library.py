@@ -7,7 +7,7 @@ import shutil
 import unittest
 
 import kestrune_gui as gui
-from gui_test_setup import (APPLICATION_TITLE, BYTES_BUTTON, HEX_BUTTON, PLAINTEXT,
+from desktop_setup import (APPLICATION_TITLE, BYTES_BUTTON, HEX_BUTTON, PLAINTEXT,
                             DesktopTestCase, openssl_ciphertext_hex, parse_arguments)
 
 ARGS = parse_arguments()

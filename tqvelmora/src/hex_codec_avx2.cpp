@@ -1,0 +1,175 @@
+// The AVX2 hex kernels: 32 characters per register, in-register look-ups
+// (vpshufb) and arithmetic only. Texts shorter than one register go to the
+// portable kernels; longer ones end with one register that overlaps the one
+// before, so nothing is read or written outside the text.
+#include <immintrin.h>
+
+#include "hex_kernels.h"
+
+namespace tqv::hex::avx2 {
+namespace {
+
+// All ones in the lanes i < count (count -128..127). Lane i of the index holds
+// i. (No vector constants at namespace scope: their initialisation would
+// run AVX2 code on every CPU.)
+inline __attribute__((always_inline)) __m256i lanes_below(int count) {
+    const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                           22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(count)), index);
+}
+
+TQV_WHOLE_BLOCK_SCAN inline __attribute__((always_inline)) __m256i load_block(const char* p) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Nonzero in each lane that holds a hex digit, zero elsewhere: the class of
+// its low nibble (bit 0: 0..9, bit 1: 1..6) and that of its high nibble
+// (bit 0: 3, the digits; bit 1: 4 or 6, the letters) must share a bit.
+// vpshufb gives 0 for an index with its top bit set, so a character from
+// 0x80 up has no class.
+inline __attribute__((always_inline)) __m256i digit_class(__m256i c) {
+    const __m256i low = _mm256_setr_epi8(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 3, 3, 3, 3, 3, 3, 1, 1, 1,
+                                         0, 0, 0, 0, 0, 0);
+    const __m256i high = _mm256_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 2, 0, 0, 0,
+                                          0, 0, 0, 0, 0, 0);
+    const __m256i h = _mm256_and_si256(_mm256_srli_epi16(c, 4), _mm256_set1_epi8(0x0f));
+    return _mm256_and_si256(_mm256_shuffle_epi8(low, c), _mm256_shuffle_epi8(high, h));
+}
+
+// The nibble values of 32 checked hex digits. c & 0x4f leaves 0..9 for the
+// digits and 0x41..0x46 for the letters, which 0x37 less takes to 10..15;
+// for the digits that difference wraps round to above 0xc0.
+inline __attribute__((always_inline)) __m256i nibbles(__m256i c) {
+    const __m256i d = _mm256_and_si256(c, _mm256_set1_epi8(0x4f));
+    return _mm256_min_epu8(d, _mm256_sub_epi8(d, _mm256_set1_epi8(0x37)));
+}
+
+// 16 words, each (first digit << 4) | second digit, from 32 digits.
+inline __attribute__((always_inline)) __m256i digit_pairs(const char* in) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    return _mm256_maddubs_epi16(nibbles(c), _mm256_set1_epi16(0x0110));
+}
+
+// 16 bytes from 32 digits.
+inline __attribute__((always_inline)) void decode16(std::uint8_t* out, const char* in) {
+    const __m256i w = digit_pairs(in);
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(w, w), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+}
+
+// 32 bytes from 64 digits.
+inline __attribute__((always_inline)) void decode32(std::uint8_t* out, const char* in) {
+    const __m256i packed = _mm256_packus_epi16(digit_pairs(in), digit_pairs(in + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(packed, 0xd8));
+}
+
+// "0123456789ABCDEF" in both halves, for vpshufb.
+inline __attribute__((always_inline)) __m256i digit_table() {
+    return _mm256_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F', '0', '1',
+                            '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+}
+
+// 32 digits from 16 bytes.
+inline __attribute__((always_inline)) void encode16(char* out, const std::uint8_t* in) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i low = _mm_set1_epi8(0x0f);
+    const __m128i table = _mm256_castsi256_si128(digit_table());
+    const __m128i hi = _mm_shuffle_epi8(table, _mm_and_si128(_mm_srli_epi16(x, 4), low));
+    const __m128i lo = _mm_shuffle_epi8(table, _mm_and_si128(x, low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(hi, lo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(hi, lo));
+}
+
+// 64 digits from 32 bytes. The quarters are reordered first (bytes 0-7 and
+// 16-23 in the low half) so that the in-half interleaves come out in order.
+inline __attribute__((always_inline)) void encode32(char* out, const std::uint8_t* in) {
+    const __m256i x = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), 0xd8);
+    const __m256i low = _mm256_set1_epi8(0x0f);
+    const __m256i hi = _mm256_shuffle_epi8(digit_table(), _mm256_and_si256(_mm256_srli_epi16(x, 4), low));
+    const __m256i lo = _mm256_shuffle_epi8(digit_table(), _mm256_and_si256(x, low));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_unpacklo_epi8(hi, lo));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_unpackhi_epi8(hi, lo));
+}
+
+// 32 checked hex digits as upper case: the letters, which alone have the
+// 0x40 bit, lose their 0x20 bit.
+inline __attribute__((always_inline)) void upper32(char* out, const char* in) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i lower = _mm256_and_si256(_mm256_srli_epi16(c, 1), _mm256_set1_epi8(0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_andnot_si256(lower, c));
+}
+
+} // namespace
+
+// Whole aligned 128-byte blocks, four registers each, from the one holding
+// the text's first character to the one holding its terminator; one test
+// for a zero byte per block keeps the loop short.
+TQV_WHOLE_BLOCK_SCAN std::size_t measure(const char* text, std::uint32_t& bad) {
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    const char* block = reinterpret_cast<const char*>(address & ~std::uintptr_t{127});
+    const int before = static_cast<int>(address & 127);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i c[4];
+    // The lanes before the text hold '0': neither a terminator nor a bad digit.
+    for (int k = 0; k < 4; ++k)
+        c[k] = _mm256_blendv_epi8(load_block(block + 32 * k), _mm256_set1_epi8('0'), lanes_below(before - 32 * k));
+    __m256i good = _mm256_set1_epi8(-1); // the lowest class seen: 0 after a bad digit
+    for (;;) {
+        const __m256i lowest = _mm256_min_epu8(_mm256_min_epu8(c[0], c[1]), _mm256_min_epu8(c[2], c[3]));
+        auto ends = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lowest, zero)));
+        TQV_MAKE_PUBLIC(&ends, sizeof ends);
+        if (ends != 0) break;
+        good = _mm256_min_epu8(good, _mm256_min_epu8(_mm256_min_epu8(digit_class(c[0]), digit_class(c[1])),
+                                                     _mm256_min_epu8(digit_class(c[2]), digit_class(c[3]))));
+        block += 128;
+        for (int k = 0; k < 4; ++k) c[k] = load_block(block + 32 * k);
+    }
+    // Only the lanes below the terminator are the text's.
+    int end = 0;
+    for (int k = 0; k < 4; ++k) {
+        auto zeros = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c[k], zero)));
+        TQV_MAKE_PUBLIC(&zeros, sizeof zeros);
+        if (zeros != 0) {
+            end = 32 * k + __builtin_ctz(zeros);
+            break;
+        }
+    }
+    for (int k = 0; k < 4; ++k)
+        good = _mm256_min_epu8(good, _mm256_or_si256(digit_class(c[k]), _mm256_andnot_si256(lanes_below(end - 32 * k),
+                                                                                            _mm256_set1_epi8(-1))));
+    bad = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(good, zero)));
+    return static_cast<std::size_t>(block - text) + static_cast<std::size_t>(end);
+}
+
+void decode(std::uint8_t* out, const char* in, std::size_t n) {
+    if (n < 16) return portable::decode(out, in, n);
+    if (n < 32) {
+        decode16(out, in);
+        decode16(out + n - 16, in + 2 * (n - 16));
+        return;
+    }
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) decode32(out + i, in + 2 * i);
+    if (i < n) decode32(out + n - 32, in + 2 * (n - 32));
+}
+
+void encode(char* out, const std::uint8_t* in, std::size_t n) {
+    if (n < 16) return portable::encode(out, in, n);
+    if (n < 32) {
+        encode16(out, in);
+        encode16(out + 2 * (n - 16), in + n - 16);
+        return;
+    }
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) encode32(out + 2 * i, in + i);
+    if (i < n) encode32(out + 2 * (n - 32), in + n - 32);
+}
+
+void copy_upper(char* out, const char* in, std::size_t nChars) {
+    if (nChars < 32) return portable::copy_upper(out, in, nChars);
+    std::size_t i = 0;
+    for (; i + 32 <= nChars; i += 32) upper32(out + i, in + i);
+    if (i < nChars) upper32(out + nChars - 32, in + nChars - 32);
+}
+
+} // namespace tqv::hex::avx2

@@ -1,0 +1,80 @@
+// The AVX-512 VBMI hex kernels: byte permutes do the work of several steps
+// of the plain AVX-512 kernels. vpermb looks a digit's nibble up from its
+// low six bits; vpmultishiftqb picks each nibble of a byte out for the look-up
+// of its digit. Both look-ups are in registers.
+#include <immintrin.h>
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 takes the vectors that its own AVX-512 intrinsics leave undefined
+// on purpose (_mm512_undefined_epi32) for uninitialised variables.
+#  pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#  pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
+#include "hex_kernels.h"
+
+namespace tqv::hex::avx512_vbmi {
+namespace {
+
+inline __attribute__((always_inline)) __mmask64 first_lanes(std::size_t k) {
+    return k >= 64 ? ~__mmask64{0} : (__mmask64{1} << k) - 1;
+}
+
+// Indexed by the low six bits of a checked hex digit: '0'..'9' are 0x30..0x39,
+// 'A'..'F' 0x01..0x06 and 'a'..'f' 0x21..0x26, all apart.
+inline __attribute__((always_inline)) __m512i nibble_table() {
+    alignas(64) static const unsigned char kTable[64] = {
+        0, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0, 0};
+    return _mm512_load_si512(kTable);
+}
+
+// Up to 64 bytes from the 128 digits of two registers (`keep` says which are stored).
+inline __attribute__((always_inline)) void store_bytes(std::uint8_t* out, __m512i c0, __m512i c1, __mmask64 keep) {
+    const __m512i table = nibble_table(), weights = _mm512_set1_epi16(0x0110);
+    const __m512i w0 = _mm512_maddubs_epi16(_mm512_permutexvar_epi8(c0, table), weights);
+    const __m512i w1 = _mm512_maddubs_epi16(_mm512_permutexvar_epi8(c1, table), weights);
+    // The low byte of every word of w0, then of w1.
+    alignas(64) static const unsigned char kEven[64] = {
+        0,  2,  4,  6,  8,  10, 12,  14,  16,  18,  20,  22,  24,  26,  28,  30,  32,  34,  36,  38, 40, 42,
+        44, 46, 48, 50, 52, 54, 56,  58,  60,  62,  64,  66,  68,  70,  72,  74,  76,  78,  80,  82, 84, 86,
+        88, 90, 92, 94, 96, 98, 100, 102, 104, 106, 108, 110, 112, 114, 116, 118, 120, 122, 124, 126};
+    _mm512_mask_storeu_epi8(out, keep, _mm512_permutex2var_epi8(w0, _mm512_load_si512(kEven), w1));
+}
+
+// The 64 digits of up to 32 bytes (`keep` says which are stored). Each
+// quadword takes four bytes; multishift puts the high nibble of byte k in
+// digit 2k and the low one in digit 2k + 1 (with two stray bits above,
+// which the table, four copies of the digits, ignores).
+inline __attribute__((always_inline)) void store_digits(char* out, __m256i bytes, __mmask64 keep) {
+    alignas(64) static const char kDigits[65] = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
+    const __m512i shifts = _mm512_set1_epi64(0x181c1014080c0004);
+    const __m512i nibbles = _mm512_multishift_epi64_epi8(shifts, _mm512_cvtepu32_epi64(bytes));
+    _mm512_mask_storeu_epi8(out, keep, _mm512_permutexvar_epi8(nibbles, _mm512_load_si512(kDigits)));
+}
+
+} // namespace
+
+void decode(std::uint8_t* out, const char* in, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64)
+        store_bytes(out + i, _mm512_loadu_si512(in + 2 * i), _mm512_loadu_si512(in + 2 * i + 64), ~__mmask64{0});
+    if (i < n) {
+        const std::size_t chars = 2 * (n - i);
+        const __mmask64 second = chars > 64 ? first_lanes(chars - 64) : 0;
+        store_bytes(out + i, _mm512_maskz_loadu_epi8(first_lanes(chars), in + 2 * i),
+                    _mm512_maskz_loadu_epi8(second, in + 2 * i + 64), first_lanes(n - i));
+    }
+}
+
+void encode(char* out, const std::uint8_t* in, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        store_digits(out + 2 * i, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), ~__mmask64{0});
+    if (i < n) {
+        const auto rest = static_cast<__mmask32>(first_lanes(n - i));
+        store_digits(out + 2 * i, _mm256_maskz_loadu_epi8(rest, in + i), first_lanes(2 * (n - i)));
+    }
+}
+
+} // namespace tqv::hex::avx512_vbmi

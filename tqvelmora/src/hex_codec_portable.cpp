@@ -1,0 +1,168 @@
+// The portable hex kernels: eight characters at a time in 64-bit words
+// (SWAR), for any CPU, and for the short ends of texts on the wider paths.
+#include <cstring>
+
+#include "hex_kernels.h"
+#include "wipe.h"
+
+namespace tqv::hex::portable {
+namespace {
+
+using u64 = std::uint64_t;
+
+// A byte repeated in every lane of a word.
+constexpr u64 rep(unsigned b) { return 0x0101010101010101ull * b; }
+constexpr u64 kHigh = rep(0x80);
+
+// Little-endian loads and stores keep character 0 in the lowest lane on any
+// host; compilers turn them into single moves.
+u64 load_le64(const void* p) {
+    unsigned char b[8];
+    std::memcpy(b, p, 8);
+    u64 v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
+    return v;
+}
+
+void store_le64(void* p, u64 v) {
+    unsigned char b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
+    std::memcpy(p, b, 8);
+}
+
+// The aligned word at p, character 0 lowest, for the scan: a plain load,
+// not memcpy, which could become a library call that sanitizers check.
+using AliasedWord = u64 __attribute__((may_alias));
+TQV_WHOLE_BLOCK_SCAN u64 load_aligned_le64(const char* p) {
+    const u64 v = *reinterpret_cast<const AliasedWord*>(p);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return __builtin_bswap64(v);
+#else
+    return v;
+#endif
+}
+
+// Per lane, 0x80 where lo <= c <= hi, else 0; c below 0x80 in every lane, so
+// no carry or borrow crosses lanes.
+u64 in_range(u64 c, unsigned lo, unsigned hi) { return ((c + rep(0x80 - lo)) & (rep(0x80 + hi) - c)) & kHigh; }
+
+// 0x80 in each lane of x that holds no hex digit.
+u64 bad_lanes(u64 x) {
+    const u64 ascii = x & ~kHigh;
+    const u64 digit = in_range(ascii, '0', '9');
+    const u64 letter = in_range(ascii | rep(0x20), 'a', 'f');
+    return (x & kHigh) | (~(digit | letter) & kHigh);
+}
+
+// The nibble values of eight hex digits, in their lanes.
+u64 nibbles(u64 x) {
+    const u64 ascii = x & ~kHigh;
+    const u64 letter = in_range(ascii | rep(0x20), 'a', 'f');
+    // '0'..'9' -> low nibble; 'a'..'f' and 'A'..'F' -> low nibble (1..6) + 9.
+    return (ascii & rep(0x0f)) + (letter >> 7) * 9;
+}
+
+// 0x80 in the lowest zero lane of x (and maybe in lanes above it).
+u64 zero_lanes(u64 x) { return (x - rep(1)) & ~x & kHigh; }
+
+// Packs eight nibble lanes (first digit lowest) into four bytes.
+std::uint32_t pack(u64 v) {
+    v &= rep(0x0f);
+    u64 p = ((v & 0x000f000f000f000full) << 4) | ((v >> 8) & 0x000f000f000f000full);
+    p = (p | (p >> 8)) & 0x0000ffff0000ffffull;
+    return static_cast<std::uint32_t>(p | (p >> 16));
+}
+
+// Spreads four bytes into eight upper-case digits, first byte's high digit
+// lowest.
+u64 spread(std::uint32_t x) {
+    u64 y = x;
+    y = (y | (y << 16)) & 0x0000ffff0000ffffull;
+    y = (y | (y << 8)) & 0x00ff00ff00ff00ffull;
+    const u64 n = ((y >> 4) & 0x000f000f000f000full) | ((y & 0x000f000f000f000full) << 8);
+    // n + '0', plus 7 more for 10..15 so that they become 'A'..'F'.
+    return n + rep('0') + (((n + rep(0x76)) >> 7) & rep(1)) * 7;
+}
+
+std::uint32_t load_le32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+
+void store_le32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+} // namespace
+
+TQV_WHOLE_BLOCK_SCAN std::size_t measure(const char* text, std::uint32_t& bad) {
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    const char* block = reinterpret_cast<const char*>(address & ~std::uintptr_t{7});
+    const unsigned before = static_cast<unsigned>(address & 7);
+    // The lanes before the text hold '0', which is neither a terminator nor
+    // a bad digit.
+    const u64 head = before == 0 ? 0 : ~u64{0} >> (64 - 8 * before);
+    u64 x = (load_aligned_le64(block) & ~head) | (rep('0') & head);
+    u64 badLanes = 0;
+    for (;;) {
+        u64 zero = zero_lanes(x);
+        TQV_MAKE_PUBLIC(&zero, sizeof zero);
+        if (zero != 0) {
+            // The lanes below the terminator count; those after it are not
+            // the text's.
+            const u64 below = (zero & (0 - zero)) - 1;
+            badLanes |= bad_lanes(x) & below;
+            const auto end = static_cast<std::size_t>(__builtin_ctzll(zero) / 8);
+            bad = static_cast<std::uint32_t>((badLanes | (badLanes >> 32)) >> 7);
+            return static_cast<std::size_t>(block - text) + end;
+        }
+        badLanes |= bad_lanes(x);
+        block += 8;
+        x = load_aligned_le64(block);
+    }
+}
+
+void decode(std::uint8_t* out, const char* in, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) store_le32(out + i, pack(nibbles(load_le64(in + 2 * i))));
+    if (i < n) {
+        // The last one to three bytes: pad a copy with zero digits.
+        char tail[8];
+        std::memset(tail, '0', sizeof tail);
+        std::memcpy(tail, in + 2 * i, 2 * (n - i));
+        std::uint8_t bytes[4];
+        store_le32(bytes, pack(nibbles(load_le64(tail))));
+        std::memcpy(out + i, bytes, n - i);
+        secure_wipe(tail);
+        secure_wipe(bytes);
+    }
+}
+
+void encode(char* out, const std::uint8_t* in, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) store_le64(out + 2 * i, spread(load_le32(in + i)));
+    if (i < n) {
+        std::uint8_t bytes[4] = {0, 0, 0, 0};
+        std::memcpy(bytes, in + i, n - i);
+        char digits[8];
+        store_le64(digits, spread(load_le32(bytes)));
+        std::memcpy(out + 2 * i, digits, 2 * (n - i));
+        secure_wipe(bytes);
+        secure_wipe(digits);
+    }
+}
+
+void copy_upper(char* out, const char* in, std::size_t nChars) {
+    // Of the hex digits only the letters have the 0x40 bit; clearing their
+    // 0x20 bit makes them upper case.
+    std::size_t i = 0;
+    for (; i + 8 <= nChars; i += 8) {
+        const u64 x = load_le64(in + i);
+        store_le64(out + i, x & ~((x >> 1) & rep(0x20)));
+    }
+    for (; i < nChars; ++i) {
+        const unsigned c = static_cast<unsigned char>(in[i]);
+        out[i] = static_cast<char>(c & ~((c >> 1) & 0x20u));
+    }
+}
+
+} // namespace tqv::hex::portable

@@ -1,0 +1,70 @@
+// The hex kernels of each instruction-set path, behind hex_codec.h, which
+// chooses among them. Each path's kernels live in hex_codec_<path>.cpp; they
+// are plain functions with one definition each, so the linker never mixes
+// code of one path into another (cpu_paths.h).
+//
+// Every kernel is constant-time in the characters and bytes it is given:
+// in-register arithmetic and look-ups only, no table in memory indexed by
+// them, no branch on them. Only lengths and the place of a text's
+// terminator steer loops.
+#ifndef TQVELMORA_HEX_KERNELS_H
+#define TQVELMORA_HEX_KERNELS_H
+
+#include <cstddef>
+#include <cstdint>
+
+// The terminator scans read whole aligned blocks (8, 32 or 64 bytes), so they
+// read bytes before a text and after its terminator that belong to the same
+// block: such a block never crosses a page, but AddressSanitizer judges by
+// the bounds of objects, so the scans alone are left unchecked by it. Every
+// other kernel reads exactly its input.
+#if defined(__clang__) || defined(__GNUC__)
+#  define TQV_WHOLE_BLOCK_SCAN __attribute__((no_sanitize("address")))
+#else
+#  define TQV_WHOLE_BLOCK_SCAN
+#endif
+
+// In the constant-time check build the secrets are undefined to valgrind; the
+// scans make public which bytes of a block are zero, which tells no more
+// than the length of the text. A macro, so that no path file defines an
+// inline function that another could link to.
+#ifdef TQVELMORA_CT_VALGRIND
+#  include <valgrind/memcheck.h>
+#  define TQV_MAKE_PUBLIC(p, n) ((void)VALGRIND_MAKE_MEM_DEFINED((p), (n)))
+#else
+#  define TQV_MAKE_PUBLIC(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace tqv::hex {
+
+// The kernels of one path, for texts of hex digits:
+//   measure:    the length of the zero-terminated `text`; `bad` nonzero if a
+//               character before the terminator is no hex digit (either
+//               case). Reads every character, whatever they hold.
+//   decode:     n bytes from the 2n hex digits at `in` (already checked).
+//   encode:     2n upper-case digits from the n bytes at `in`.
+//   copy_upper: nChars hex digits (already checked) as upper case; out may
+//               be in.
+#define TQV_HEX_KERNELS(ns)                                                                                            \
+  namespace ns {                                                                                                       \
+  std::size_t measure(const char* text, std::uint32_t& bad);                                                           \
+  void decode(std::uint8_t* out, const char* in, std::size_t n);                                                       \
+  void encode(char* out, const std::uint8_t* in, std::size_t n);                                                       \
+  void copy_upper(char* out, const char* in, std::size_t nChars);                                                      \
+  }
+
+TQV_HEX_KERNELS(portable)
+TQV_HEX_KERNELS(avx2)
+TQV_HEX_KERNELS(avx512)
+#undef TQV_HEX_KERNELS
+
+// AVX-512 with VBMI: byte permutes encode and decode; measure and
+// copy_upper are avx512's.
+namespace avx512_vbmi {
+void decode(std::uint8_t* out, const char* in, std::size_t n);
+void encode(char* out, const std::uint8_t* in, std::size_t n);
+} // namespace avx512_vbmi
+
+} // namespace tqv::hex
+
+#endif
