@@ -21,6 +21,18 @@ using tqv::args::Mode;
 
 namespace {
 
+// Each operation does its work out of line, in the function of the same name
+// in lower case, and then zeroes the stack below its own frame: every frame
+// that held a secret, and every register spilled there, lies in reach of
+// tqv::wipe_stack_below. The cipher's calls go deepest.
+#if defined(__GNUC__) || defined(__clang__)
+#  define TQV_NOINLINE __attribute__((noinline))
+#else
+#  define TQV_NOINLINE
+#endif
+constexpr std::size_t kCipherStackBytes = tqv::kStackWipeBytes;
+constexpr std::size_t kCodecStackBytes = 1024;
+
 constexpr std::size_t kKeyBytes = 24;
 constexpr std::size_t kIvBytes = 8;
 
@@ -60,9 +72,8 @@ void run_mode(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, Mod
         tqv::des::cbc_decrypt(out, in, blocks, schedule, chain);
 }
 
-} // namespace
-
-int32_t CNV_HexStrFromBytes(char* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength) {
+TQV_NOINLINE int32_t hex_str_from_bytes(char* output, int32_t outputCapacity, const uint8_t* input,
+                                        int32_t inputLength) {
     if (input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0 || inputLength > INT32_MAX / 2) return TQV_E_BAD_LENGTH;
     const int32_t needed = 2 * inputLength;
@@ -73,7 +84,7 @@ int32_t CNV_HexStrFromBytes(char* output, int32_t outputCapacity, const uint8_t*
     return needed;
 }
 
-int32_t CNV_BytesFromHexStr(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
+TQV_NOINLINE int32_t bytes_from_hex_str(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
     if (inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     std::size_t n = 0;
@@ -85,8 +96,8 @@ int32_t CNV_BytesFromHexStr(uint8_t* output, int32_t outputCapacity, const char*
     return as_result(n);
 }
 
-int32_t PAD_BytesBlock(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
-                       int32_t blockLength, int32_t options) {
+TQV_NOINLINE int32_t pad_bytes_block(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
+                                     int32_t blockLength, int32_t options) {
     if (input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -102,8 +113,8 @@ int32_t PAD_BytesBlock(uint8_t* output, int32_t outputCapacity, const uint8_t* i
     return as_result(n + pad);
 }
 
-int32_t PAD_UnpadBytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
-                       int32_t blockLength, int32_t options) {
+TQV_NOINLINE int32_t unpad_bytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
+                                 int32_t blockLength, int32_t options) {
     if (output == nullptr || input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -120,7 +131,8 @@ int32_t PAD_UnpadBytes(uint8_t* output, int32_t outputCapacity, const uint8_t* i
     return kept;
 }
 
-int32_t PAD_HexBlock(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
+TQV_NOINLINE int32_t pad_hex_block(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength,
+                                   int32_t options) {
     if (inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -141,7 +153,8 @@ int32_t PAD_HexBlock(char* output, int32_t outputCapacity, const char* inputHex,
     return as_result(needed);
 }
 
-int32_t PAD_UnpadHex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
+TQV_NOINLINE int32_t unpad_hex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength,
+                               int32_t options) {
     if (output == nullptr || inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -163,17 +176,6 @@ int32_t PAD_UnpadHex(char* output, int32_t outputCapacity, const char* inputHex,
     tqv::hex::copy_upper(output, inputHex, keptDigits);
     return as_result(keptDigits);
 }
-
-namespace {
-
-// The Triple-DES operations do their work in these, out of line, so that
-// every frame that held a secret lies below the exported function's and
-// tqv::wipe_stack_below reaches it.
-#if defined(__GNUC__) || defined(__clang__)
-#  define TQV_NOINLINE __attribute__((noinline))
-#else
-#  define TQV_NOINLINE
-#endif
 
 TQV_NOINLINE int32_t bytes_mode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key,
                                 int32_t direction, const char* mode, const uint8_t* iv) {
@@ -245,16 +247,54 @@ TQV_NOINLINE int32_t hex_mode(char* output, const char* inputHex, const char* ke
 
 } // namespace
 
+int32_t CNV_HexStrFromBytes(char* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength) {
+    const int32_t result = hex_str_from_bytes(output, outputCapacity, input, inputLength);
+    tqv::wipe_stack_below(kCodecStackBytes);
+    return result;
+}
+
+int32_t CNV_BytesFromHexStr(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
+    const int32_t result = bytes_from_hex_str(output, outputCapacity, inputHex);
+    tqv::wipe_stack_below(kCodecStackBytes);
+    return result;
+}
+
+int32_t PAD_BytesBlock(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
+                       int32_t blockLength, int32_t options) {
+    const int32_t result = pad_bytes_block(output, outputCapacity, input, inputLength, blockLength, options);
+    tqv::wipe_stack_below(kCodecStackBytes);
+    return result;
+}
+
+int32_t PAD_UnpadBytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
+                       int32_t blockLength, int32_t options) {
+    const int32_t result = unpad_bytes(output, outputCapacity, input, inputLength, blockLength, options);
+    tqv::wipe_stack_below(kCodecStackBytes);
+    return result;
+}
+
+int32_t PAD_HexBlock(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
+    const int32_t result = pad_hex_block(output, outputCapacity, inputHex, blockLength, options);
+    tqv::wipe_stack_below(kCodecStackBytes);
+    return result;
+}
+
+int32_t PAD_UnpadHex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
+    const int32_t result = unpad_hex(output, outputCapacity, inputHex, blockLength, options);
+    tqv::wipe_stack_below(kCodecStackBytes);
+    return result;
+}
+
 int32_t TDEA_BytesMode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key, int32_t direction,
                        const char* mode, const uint8_t* iv) {
     const int32_t result = bytes_mode(output, input, length, key, direction, mode, iv);
-    tqv::wipe_stack_below();
+    tqv::wipe_stack_below(kCipherStackBytes);
     return result;
 }
 
 int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int32_t direction, const char* mode,
                      const char* ivHex) {
     const int32_t result = hex_mode(output, inputHex, keyHex, direction, mode, ivHex);
-    tqv::wipe_stack_below();
+    tqv::wipe_stack_below(kCipherStackBytes);
     return result;
 }

@@ -19,9 +19,11 @@ void secure_wipe(void* p, std::size_t n) {
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((noinline))
 #endif
-void wipe_stack_below() {
+void wipe_stack_below(std::size_t bytes) {
+    // The end of the array lies next to the caller's frame.
     unsigned char area[kStackWipeBytes];
-    secure_wipe(area, sizeof area);
+    if (bytes > sizeof area) bytes = sizeof area;
+    secure_wipe(area + sizeof area - bytes, bytes);
 }
 
 } // namespace tqv

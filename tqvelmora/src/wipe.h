@@ -18,10 +18,10 @@ void secure_wipe(T& object) {
 // Zeroes the stack just below the caller's frame, where the frames of the
 // functions it has called lay: the registers that the compiler spilled
 // there (halves of a block, round keys) are out of reach of any other wipe.
-// kStackWipeBytes covers the deepest call of the library's operations in an
-// optimised build.
+// Zeroes `bytes` (at most kStackWipeBytes, which covers the deepest call of
+// the library's operations in an optimised build).
 inline constexpr std::size_t kStackWipeBytes = 8 * 1024;
-void wipe_stack_below();
+void wipe_stack_below(std::size_t bytes);
 
 } // namespace tqv
 
