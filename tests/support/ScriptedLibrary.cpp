@@ -101,7 +101,10 @@ template <Operation operation>
 struct Reading {
     static std::string Shown(const char* text) { return Quoted(text); }
     static std::string Shown(std::int32_t value) { return std::to_string(value); }
-    static std::string Shown(const std::uint8_t* bytes) { return bytes == nullptr ? "null" : "[...]"; }
+    template <typename Pointee>
+    static std::string Shown(const Pointee* pointer) {
+        return pointer == nullptr ? "null" : "[...]";
+    }
 
     template <typename... Arguments>
     static SeenCall Of(Arguments... arguments) {

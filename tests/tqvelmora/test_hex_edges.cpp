@@ -16,6 +16,7 @@
 #  include <unistd.h>
 #endif
 
+#include "DefaultSettings.h"
 #include "lib_calls.h"
 
 namespace tqvtest {
@@ -96,7 +97,7 @@ const int kBadCharacters[] = {' ', '/', ':', '@', 'G', '`', 'g', 0x7f, 0x80, 0xb
 
 TEST(HexEdges, ABadDigitAnywhereInALongTextIsRefusedWithoutOutput) {
     const std::string good = mixed_case(to_hex(sample_bytes(kMaxBytes)));
-    const std::string key = "3A7C19E05B62D48F9E1A0C35B7D2846E5F09A1C3E82B7D64";
+    const std::string key = kestrune::defaults::kTestKeyHex;
     for (std::size_t pos = 0; pos < good.size(); ++pos) {
         for (int c : kBadCharacters) {
             SCOPED_TRACE(::testing::Message() << "character " << c << " at " << pos);
