@@ -29,10 +29,12 @@
  * bytes, the parity bits ignored): encryption is E(K3, D(K2, E(K1, x))).
  *
  * Side channels: hex decoding and encoding (keys and IVs included) and the
- * check of the padding on unpadding run in constant time. The DES key
- * schedule and round function are table-driven for speed; their table
- * look-ups are indexed by secret data and they are NOT constant-time against
- * an attacker who shares the CPU's caches.
+ * check of the padding on unpadding run in constant time. So do the Triple-DES
+ * key schedule of every call and CBC encryption: no branch and no memory
+ * address depends on the key, the IV or the data. ECB (both directions) and
+ * CBC decryption still use a table-driven DES round whose look-ups are
+ * indexed by secret data: they are not constant-time against an attacker
+ * who shares the CPU's caches.
  *
  * When several arguments are bad, which of their codes is returned is not
  * specified; each code names a real fault.
