@@ -1,5 +1,7 @@
 #include "Outcome.h"
 
+#include "ReferenceHex.h"
+
 #include <cstdio>
 
 namespace kestrune::harness {
@@ -65,12 +67,7 @@ std::string Quote(const std::string& text) {
 std::string Quote(const char* text) { return text ? Quote(std::string(text)) : "null"; }
 
 std::string HexOf(const Image& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (std::uint8_t b : bytes) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
+    const std::string hex = reference::UpperHex(bytes.data(), bytes.size());
     return hex.empty() ? "(none)" : hex;
 }
 
