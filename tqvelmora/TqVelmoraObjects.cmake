@@ -4,15 +4,18 @@
 set(TQVELMORA_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/src)
 set(TQVELMORA_SOURCES
     args.cpp
-    cbc_decrypt.cpp
     cbc_encrypt.cpp
     cbc_encrypt_avx2.cpp
     cbc_encrypt_avx512_vbmi.cpp
     cpu_paths.cpp
+    des_bitslice.cpp
+    des_bitslice_avx2.cpp
+    des_bitslice_avx512.cpp
+    des_bitslice_portable.cpp
     des_key_schedule.cpp
     des_key_schedule_avx512_vbmi.cpp
+    des_short_inputs.cpp
     des_tables.cpp
-    ecb.cpp
     hex_codec.cpp
     hex_codec_avx2.cpp
     hex_codec_avx512.cpp

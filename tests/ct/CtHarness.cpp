@@ -10,6 +10,8 @@
 //   unpad-hex      PAD_UnpadHex on the hex of decrypted data
 //   key-iv-hex     TDEA_HexMode with the key and IV texts secret
 //   hex-conversion CNV_BytesFromHexStr and CNV_HexStrFromBytes on secrets
+//   bitsliced-modes ECB both ways and CBC decryption with the key, the IV
+//                  and the data secret
 //   control-branch a check that branches on the secret (must be reported)
 //   control-index  a table look-up indexed by the secret (must be reported)
 // path: the library's instruction-set path (cpu_paths.h), the widest by
@@ -120,15 +122,10 @@ void CheckUnpadHex() {
     }
 }
 
-// TDEA_HexMode with the key and IV texts secret. The DES key schedule and
-// round are table-driven and not constant-time (tqVelmora.h says so); their
-// reports are suppressed by name in des-not-constant-time.supp, and nothing
-// else is. So the decoding and checking of the key and IV texts are held
-// to the constant-time rule, and the cipher that follows is explicitly not.
-// memcheck does not carry a secret through a table look-up (the value loaded
-// is as defined as the table), so the ciphertext counts as public; in CBC
-// decryption the IV is XORed into the first plaintext block after the
-// rounds, so the encoding of the output is held to the rule there.
+// TDEA_HexMode with the key and IV texts secret: their decoding and checks,
+// the key schedule, the cipher in every mode and direction and the encoding
+// of what it gives are all held to the constant-time rule, with no
+// suppression.
 void CheckKeyAndIvHex() {
     const std::string key = kestrune::defaults::kTestKeyHex;
     const std::string iv = Lower(kestrune::defaults::kTestIvHex);
@@ -226,6 +223,38 @@ void CheckHexConversion() {
     }
 }
 
+// The bitsliced modes with everything secret: the key, the IV and the data,
+// at lengths that make a short batch, a whole one and one more block on
+// every path. Each answer must be the one the same call gives on public data.
+void CheckBitslicedModes() {
+    Bytes key(24), iv(8);
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (std::size_t i = 0; i < iv.size(); ++i) iv[i] = static_cast<std::uint8_t>(i * 53 + 5);
+    struct Case {
+        const char* mode;
+        std::int32_t direction;
+    };
+    for (const Case& c : {Case{"ECB", TQV_ENCRYPT}, Case{"ECB", TQV_DECRYPT}, Case{"CBC", TQV_DECRYPT}}) {
+        for (std::size_t blocks : {1, 3, 64, 65, 256, 257}) {
+            Bytes data(8 * blocks);
+            for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 101 + 3);
+            const auto length = static_cast<std::int32_t>(data.size());
+            Bytes expected(data.size());
+            const std::int32_t plain =
+                TDEA_BytesMode(expected.data(), data.data(), length, key.data(), c.direction, c.mode, iv.data());
+            Bytes secretKey = key, secretIv = iv, buffer = data;
+            MakeSecret(secretKey.data(), secretKey.size());
+            MakeSecret(secretIv.data(), secretIv.size());
+            MakeSecret(buffer.data(), buffer.size());
+            const std::int32_t result = TDEA_BytesMode(buffer.data(), buffer.data(), length, secretKey.data(),
+                                                       c.direction, c.mode, secretIv.data());
+            MakePublic(buffer.data(), buffer.size());
+            Expect(plain == TQV_OK && result == TQV_OK && buffer == expected,
+                   std::string("TDEA_BytesMode ") + c.mode + " on " + std::to_string(blocks) + " secret blocks");
+        }
+    }
+}
+
 // The negative controls: code that is plainly not constant-time, checked the
 // same way. valgrind must report them, or the checks above prove nothing.
 __attribute__((noinline)) bool BranchyPaddingCheck(const std::uint8_t* data, std::size_t length) {
@@ -269,13 +298,16 @@ int main(int argc, char** argv) {
         CheckKeyAndIvHex();
     else if (check == "hex-conversion")
         CheckHexConversion();
+    else if (check == "bitsliced-modes")
+        CheckBitslicedModes();
     else if (check == "control-branch")
         CheckControl(false);
     else if (check == "control-index")
         CheckControl(true);
     else {
         std::fprintf(stderr,
-                     "usage: %s unpad-bytes|unpad-hex|key-iv-hex|hex-conversion|control-branch|control-index [path]\n",
+                     "usage: %s unpad-bytes|unpad-hex|key-iv-hex|hex-conversion|bitsliced-modes|control-branch|"
+                     "control-index [path]\n",
                      argv[0]);
         return 2;
     }

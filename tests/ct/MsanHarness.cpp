@@ -7,8 +7,9 @@
 // not model (register_ops.h).
 //
 // usage: msan_harness <check> <path>
-//   cbc-encrypt    TDEA_BytesMode, CBC encryption: key schedule and cipher,
-//                  with the key, the IV and the plaintext secret
+//   cbc-encrypt, cbc-decrypt, ecb-encrypt, ecb-decrypt
+//                  TDEA_BytesMode in that mode and direction (key schedule
+//                  and cipher) with the key, the IV and the plaintext secret
 //   control-index  a table look-up indexed by a secret (must be reported)
 // Exits 0 when every call gave the right answer; MemorySanitizer ends the
 // run with an error of its own when it finds a use of a secret.
@@ -31,26 +32,30 @@ namespace {
 void MakeSecret(const void* p, std::size_t n) { __msan_poison(p, n); }
 void MakePublic(const void* p, std::size_t n) { __msan_unpoison(p, n); }
 
-// Encrypts with the secrets poisoned, then decrypts the public ciphertext
-// in the open to check the answer.
-int CheckCbcEncrypt() {
-    static std::uint8_t key[24], iv[8], plain[1032], cipher[1032], back[1032];
+// One mode and direction with the secrets poisoned (the key, the IV and the
+// input; decryption's input is public ciphertext, its output secret), then
+// the other direction in the open to check the answer.
+int CheckMode(const char* mode, bool encrypt) {
+    static std::uint8_t key[24], iv[8], in[1032], out[1032], back[1032];
     int failures = 0;
-    for (std::size_t length : {8, 16, 24, 64, 520, 1032}) {
+    for (std::size_t length : {8, 16, 24, 64, 96, 136, 520, 1032}) {
         for (std::size_t i = 0; i < 24; ++i) key[i] = static_cast<std::uint8_t>(i * 37 + length);
         for (std::size_t i = 0; i < 8; ++i) iv[i] = static_cast<std::uint8_t>(i * 11 + 5);
-        for (std::size_t i = 0; i < length; ++i) plain[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        for (std::size_t i = 0; i < length; ++i) in[i] = static_cast<std::uint8_t>(i * 7 + 3);
         MakeSecret(key, sizeof key);
         MakeSecret(iv, sizeof iv);
-        MakeSecret(plain, length);
-        const int32_t result = TDEA_BytesMode(cipher, plain, static_cast<int32_t>(length), key, TQV_ENCRYPT, "CBC", iv);
-        MakePublic(cipher, length);
+        if (encrypt) MakeSecret(in, length);
+        const int32_t result =
+            TDEA_BytesMode(out, in, static_cast<int32_t>(length), key, encrypt ? TQV_ENCRYPT : TQV_DECRYPT, mode, iv);
+        MakePublic(out, length);
         MakePublic(key, sizeof key);
         MakePublic(iv, sizeof iv);
-        MakePublic(plain, length);
-        const int32_t again = TDEA_BytesMode(back, cipher, static_cast<int32_t>(length), key, TQV_DECRYPT, "CBC", iv);
-        if (result != TQV_OK || again != TQV_OK || std::memcmp(back, plain, length) != 0) {
-            std::fprintf(stderr, "wrong answer: CBC encryption of %zu bytes\n", length);
+        MakePublic(in, length);
+        const int32_t again =
+            TDEA_BytesMode(back, out, static_cast<int32_t>(length), key, encrypt ? TQV_DECRYPT : TQV_ENCRYPT, mode, iv);
+        if (result != TQV_OK || again != TQV_OK || std::memcmp(back, in, length) != 0) {
+            std::fprintf(stderr, "wrong answer: %s %s of %zu bytes\n", mode, encrypt ? "encryption" : "decryption",
+                         length);
             ++failures;
         }
     }
@@ -83,8 +88,11 @@ int main(int argc, char** argv) {
     case kestrune::testing::CpuPathChoice::cannot_run: return kestrune::testing::kSkippedExitCode;
     case kestrune::testing::CpuPathChoice::unknown: return 2;
     }
-    if (std::strcmp(check, "cbc-encrypt") == 0) return CheckCbcEncrypt() == 0 ? 0 : 1;
+    if (std::strcmp(check, "cbc-encrypt") == 0) return CheckMode("CBC", true) == 0 ? 0 : 1;
+    if (std::strcmp(check, "cbc-decrypt") == 0) return CheckMode("CBC", false) == 0 ? 0 : 1;
+    if (std::strcmp(check, "ecb-encrypt") == 0) return CheckMode("ECB", true) == 0 ? 0 : 1;
+    if (std::strcmp(check, "ecb-decrypt") == 0) return CheckMode("ECB", false) == 0 ? 0 : 1;
     if (std::strcmp(check, "control-index") == 0) return CheckControl();
-    std::fprintf(stderr, "usage: %s cbc-encrypt|control-index [path]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s cbc-encrypt|cbc-decrypt|ecb-encrypt|ecb-decrypt|control-index [path]\n", argv[0]);
     return 2;
 }

@@ -82,6 +82,35 @@ TEST(OpenSslDifferential, LongMessagesAcrossPieces) {
     }
 }
 
+// The bitsliced modes work in batches of 64 blocks (portable), 256 (AVX2)
+// and 512 (AVX-512, whose last batch runs on 256 blocks when it has no more),
+// and leave inputs of fewer than 3 to 12 blocks (by path) to the serial
+// path: lengths on each side of every batch edge, of every short last batch
+// and of the serial path's limit, whatever the path. CBC decryption chains from batch to batch; in place,
+// each batch must read its ciphertext before it writes.
+TEST(OpenSslDifferential, BitslicedModesAtBatchEdges) {
+    std::mt19937_64 rng(0x3a7c19e05b62d48full);
+    const Bytes key = random_bytes(rng, 24), iv = random_bytes(rng, 8);
+    for (std::size_t blocks : {1,   2,   3,   63,  64,  65,  127,  128,  129,  255,  256,  257,  300,
+                               511, 512, 513, 767, 768, 769, 1023, 1024, 1025, 1279, 1280, 1281, 2049}) {
+        const Bytes data = random_bytes(rng, 8 * blocks);
+        struct Case {
+            const char* mode;
+            bool encrypt;
+            const EVP_CIPHER* cipher;
+        };
+        for (const Case& c : {Case{"ECB", true, EVP_des_ede3_ecb()}, Case{"ECB", false, EVP_des_ede3_ecb()},
+                              Case{"CBC", false, EVP_des_ede3_cbc()}}) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.mode << (c.encrypt ? " encrypt " : " decrypt ") << blocks << " blocks");
+            const Bytes& chain = std::string(c.mode) == "CBC" ? iv : Bytes{};
+            const Bytes want = evp_crypt(c.cipher, key, chain, data, c.encrypt, false);
+            EXPECT_EQ(want, tdea_bytes(data, key, c.encrypt, c.mode, chain));
+            EXPECT_EQ(want, tdea_bytes_in_place(data, key, c.encrypt, c.mode, chain));
+        }
+    }
+}
+
 // Pads with the library, encrypts, and compares with OpenSSL encrypting with
 // its padding on; then undoes OpenSSL's output with the library.
 TEST(OpenSslDifferential, Pkcs7PaddingMatchesOpenSslPadding) {

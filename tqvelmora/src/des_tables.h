@@ -1,12 +1,11 @@
-// The DES tables of FIPS 46-3 and the lookup tables derived from them.
+// The DES tables of FIPS 46-3 and the forms of them that the serial round
+// uses.
 //
-// The round keeps each half block in a rotated frame so that the six input
-// bits of every S-box sit in the top six bits of a byte:
+// The serial round keeps each half block in a rotated frame so that the six
+// input bits of every S-box sit in the top six bits of a byte:
 //   u = rotr(R, 1) ^ ku   holds the inputs of S1, S3, S5, S7 in its bytes,
 //   t = rotr(R, 5) ^ kt   those of S2, S4, S6, S8.
-// Each byte then indexes a 256-entry table whose entry is the S-box output
-// already passed through P and rotated into the same frame, so a round is
-// two XORs with the key, eight byte extractions, eight loads and XORs.
+// The key schedule writes its round keys in the same frames.
 #ifndef TQVELMORA_DES_TABLES_H
 #define TQVELMORA_DES_TABLES_H
 
@@ -27,10 +26,11 @@ inline constexpr int kTFrameShift = 4;
 // even boxes read u, odd boxes t.
 constexpr int frame_rotation(int box) { return (box % 2 == 0) ? kStateRotation : kStateRotation + kTFrameShift; }
 
-// Eight 256-entry tables (8 KiB in all): table 4*w + b is indexed by byte b
-// (0 = least significant) of frame word w (0 = u, 1 = t).
+// Eight 256-entry tables: table 4*w + b, indexed by byte b (0 = least
+// significant) of frame word w (0 = u, 1 = t), gives the round's output for
+// that byte. The cipher indexes no table by secret data; these serve
+// des_tables.cpp's compile-time checks of the forms it does use.
 using SpTables = std::array<std::array<std::uint32_t, 256>, 8>;
-extern const SpTables sp_tables;
 
 // PC1 (FIPS 46-3): bit (55 - i) of C||D is key bit kPc1[i] (1 = most
 // significant bit of the first key byte). Here rather than with the other
@@ -39,6 +39,25 @@ extern const SpTables sp_tables;
 inline constexpr std::array<std::uint8_t, 56> kPc1 = {
     57, 49, 41, 33, 25, 17, 9,  1, 58, 50, 42, 34, 26, 18, 10, 2, 59, 51, 43, 35, 27, 19, 11, 3, 60, 52, 44, 36,
     63, 55, 47, 39, 31, 23, 15, 7, 62, 54, 46, 38, 30, 22, 14, 6, 61, 53, 45, 37, 29, 21, 13, 5, 28, 20, 12, 4};
+
+// IP on the block and P on the 32 S-box outputs (FIPS 46-3), each entry the
+// 1-based input bit that feeds the output bit (1 = most significant).
+// clang-format off
+inline constexpr std::array<std::uint8_t, 64> kIp = {
+    58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
+    62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
+    57, 49, 41, 33, 25, 17, 9,  1, 59, 51, 43, 35, 27, 19, 11, 3,
+    61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7};
+
+inline constexpr std::array<std::uint8_t, 32> kP = {
+    16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
+    2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
+// clang-format on
+
+// S1..S8 as the standard prints them: entry 16 * row + column, the row the
+// first and last input bits, the column the middle four.
+using SBoxes = std::array<std::array<std::uint8_t, 64>, 8>;
+extern const SBoxes s_boxes;
 
 // Left rotations of C and D before each round.
 inline constexpr std::array<std::uint8_t, kRounds> kShifts = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};

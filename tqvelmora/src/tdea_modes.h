@@ -12,14 +12,10 @@ namespace tqv::des {
 
 inline constexpr std::size_t kBlockSize = 8;
 
-// CBC with the decryption schedule. chain holds the IV on entry and the last
-// ciphertext block on return, so a long message may go in pieces; CBC
-// encryption (des_serial.h) takes it the same way.
-void cbc_decrypt(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
-                 std::uint8_t chain[8]);
-
-// ECB in the schedule's direction.
-void ecb_crypt(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule);
+// CBC encryption, whose blocks go one after another, is in des_serial.h;
+// CBC decryption and ECB, bitsliced, in des_bitslice.h. Both take chain as
+// the IV on entry and leave the last ciphertext block in it, so a long
+// message may go in pieces.
 
 } // namespace tqv::des
 

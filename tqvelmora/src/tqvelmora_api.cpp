@@ -9,8 +9,10 @@
 #include "args.h"
 #include "cpu_paths.h"
 #include "ct.h"
+#include "des_bitslice.h"
 #include "des_key_schedule.h"
 #include "des_serial.h"
+#include "des_short_inputs.h"
 #include "hex_codec.h"
 #include "pkcs7.h"
 #include "tdea_modes.h"
@@ -24,13 +26,13 @@ namespace {
 // Each operation does its work out of line, in the function of the same name
 // in lower case, and then zeroes the stack below its own frame: every frame
 // that held a secret, and every register spilled there, lies in reach of
-// tqv::wipe_stack_below. The cipher's calls go deepest.
+// tqv::wipe_stack. The cipher's calls go deepest.
 #if defined(__GNUC__) || defined(__clang__)
 #  define TQV_NOINLINE __attribute__((noinline))
 #else
 #  define TQV_NOINLINE
 #endif
-constexpr std::size_t kCipherStackBytes = tqv::kStackWipeBytes;
+constexpr std::size_t kCipherStackBytes = 8 * 1024;
 constexpr std::size_t kCodecStackBytes = 1024;
 
 constexpr std::size_t kKeyBytes = 24;
@@ -61,15 +63,48 @@ int32_t measure_hex_input(const char* text, std::size_t maxBytes, std::size_t& b
     return TQV_OK;
 }
 
-// Runs the mode over whole blocks with a ready schedule and chaining value.
-void run_mode(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, Mode mode, bool encrypt,
-              const tqv::des::TdeaSchedule& schedule, std::uint8_t chain[8]) {
-    if (mode == Mode::ecb)
-        tqv::des::ecb_crypt(out, in, blocks, schedule);
-    else if (encrypt)
-        tqv::des::serial_cbc_encrypt(tqv::cpu::active(), out, in, blocks, schedule, chain);
-    else
-        tqv::des::cbc_decrypt(out, in, blocks, schedule, chain);
+// The key in the form its path uses: a schedule for the serial path (CBC
+// encryption, whose blocks go one after another, and inputs too short for a
+// bitsliced batch), the key's masks for the bitsliced one. Secret; wipe()
+// before it goes.
+struct ModeKey {
+    tqv::cpu::Path path;
+    Mode mode;
+    bool encrypt, serial;
+    tqv::des::TdeaSchedule schedule;
+    tqv::des::ParallelKey parallel;
+
+    ModeKey(const std::uint8_t key[kKeyBytes], Mode m, bool enc, std::size_t blocks)
+        : path(tqv::cpu::active()), mode(m), encrypt(enc),
+          serial((m == Mode::cbc && enc) || blocks < tqv::des::serial_below(path)) {
+        if (serial)
+            tqv::des::tdea_key_schedule(schedule, key, encrypt);
+        else
+            tqv::des::parallel_key_setup(parallel, key, encrypt);
+    }
+    void wipe() {
+        if (serial)
+            tqv::secure_wipe(schedule);
+        else
+            tqv::secure_wipe(parallel);
+    }
+};
+
+// Runs the mode over whole blocks with a ready key and chaining value.
+void run_mode(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const ModeKey& key,
+              std::uint8_t chain[8]) {
+    if (key.serial) {
+        if (key.mode == Mode::ecb)
+            tqv::des::serial_ecb(key.path, out, in, blocks, key.schedule);
+        else if (key.encrypt)
+            tqv::des::serial_cbc_encrypt(key.path, out, in, blocks, key.schedule, chain);
+        else
+            tqv::des::serial_cbc_decrypt(key.path, out, in, blocks, key.schedule, chain);
+    } else if (key.mode == Mode::ecb) {
+        tqv::des::ecb_parallel(out, in, blocks, key.parallel);
+    } else {
+        tqv::des::cbc_decrypt_parallel(out, in, blocks, key.parallel, chain);
+    }
 }
 
 TQV_NOINLINE int32_t hex_str_from_bytes(char* output, int32_t outputCapacity, const uint8_t* input,
@@ -186,13 +221,12 @@ TQV_NOINLINE int32_t bytes_mode(uint8_t* output, const uint8_t* input, int32_t l
     if (length < 0) return TQV_E_BAD_LENGTH;
     if (length % static_cast<int32_t>(tqv::des::kBlockSize) != 0) return TQV_E_PARTIAL_BLOCK;
 
-    const bool encrypt = direction != TQV_DECRYPT;
-    tqv::des::TdeaSchedule schedule;
-    tqv::des::tdea_key_schedule(schedule, key, encrypt);
+    const std::size_t blocks = static_cast<std::size_t>(length) / tqv::des::kBlockSize;
+    ModeKey modeKey(key, m, direction != TQV_DECRYPT, blocks);
     std::uint8_t chain[kIvBytes] = {};
     if (m == Mode::cbc) std::memcpy(chain, iv, kIvBytes);
-    run_mode(output, input, static_cast<std::size_t>(length) / tqv::des::kBlockSize, m, encrypt, schedule, chain);
-    tqv::secure_wipe(schedule);
+    run_mode(output, input, blocks, modeKey, chain);
+    modeKey.wipe();
     tqv::secure_wipe(chain);
     return TQV_OK;
 }
@@ -220,25 +254,24 @@ TQV_NOINLINE int32_t hex_mode(char* output, const char* inputHex, const char* ke
         result = TQV_E_BUFFER_TOO_SHORT;
 
     if (result == TQV_OK) {
-        const bool encrypt = direction != TQV_DECRYPT;
-        tqv::des::TdeaSchedule schedule;
-        tqv::des::tdea_key_schedule(schedule, key, encrypt);
+        ModeKey modeKey(key, m, direction != TQV_DECRYPT, inputBytes / tqv::des::kBlockSize);
         // Decode, transform and encode a piece at a time. Each piece is read
-        // in full before its digits are written, so in place works.
-        constexpr std::size_t kPieceBlocks = 64;
+        // in full before its digits are written, so in place works. A piece
+        // is the widest path's batch.
+        constexpr std::size_t kPieceBlocks = 512;
         std::uint8_t piece[kPieceBlocks * tqv::des::kBlockSize];
         std::size_t blocks = inputBytes / tqv::des::kBlockSize;
         for (std::size_t at = 0; blocks > 0;) {
             const std::size_t now = blocks < kPieceBlocks ? blocks : kPieceBlocks;
             const std::size_t bytes = now * tqv::des::kBlockSize;
             tqv::hex::decode(piece, inputHex + at, bytes);
-            run_mode(piece, piece, now, m, encrypt, schedule, chain);
+            run_mode(piece, piece, now, modeKey, chain);
             tqv::hex::encode(output + at, piece, bytes);
             at += 2 * bytes;
             blocks -= now;
         }
         tqv::secure_wipe(piece);
-        tqv::secure_wipe(schedule);
+        modeKey.wipe();
     }
     tqv::secure_wipe(key);
     tqv::secure_wipe(chain);
@@ -249,52 +282,52 @@ TQV_NOINLINE int32_t hex_mode(char* output, const char* inputHex, const char* ke
 
 int32_t CNV_HexStrFromBytes(char* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength) {
     const int32_t result = hex_str_from_bytes(output, outputCapacity, input, inputLength);
-    tqv::wipe_stack_below(kCodecStackBytes);
+    tqv::wipe_stack(kCodecStackBytes);
     return result;
 }
 
 int32_t CNV_BytesFromHexStr(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
     const int32_t result = bytes_from_hex_str(output, outputCapacity, inputHex);
-    tqv::wipe_stack_below(kCodecStackBytes);
+    tqv::wipe_stack(kCodecStackBytes);
     return result;
 }
 
 int32_t PAD_BytesBlock(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
                        int32_t blockLength, int32_t options) {
     const int32_t result = pad_bytes_block(output, outputCapacity, input, inputLength, blockLength, options);
-    tqv::wipe_stack_below(kCodecStackBytes);
+    tqv::wipe_stack(kCodecStackBytes);
     return result;
 }
 
 int32_t PAD_UnpadBytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
                        int32_t blockLength, int32_t options) {
     const int32_t result = unpad_bytes(output, outputCapacity, input, inputLength, blockLength, options);
-    tqv::wipe_stack_below(kCodecStackBytes);
+    tqv::wipe_stack(kCodecStackBytes);
     return result;
 }
 
 int32_t PAD_HexBlock(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
     const int32_t result = pad_hex_block(output, outputCapacity, inputHex, blockLength, options);
-    tqv::wipe_stack_below(kCodecStackBytes);
+    tqv::wipe_stack(kCodecStackBytes);
     return result;
 }
 
 int32_t PAD_UnpadHex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
     const int32_t result = unpad_hex(output, outputCapacity, inputHex, blockLength, options);
-    tqv::wipe_stack_below(kCodecStackBytes);
+    tqv::wipe_stack(kCodecStackBytes);
     return result;
 }
 
 int32_t TDEA_BytesMode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key, int32_t direction,
                        const char* mode, const uint8_t* iv) {
     const int32_t result = bytes_mode(output, input, length, key, direction, mode, iv);
-    tqv::wipe_stack_below(kCipherStackBytes);
+    tqv::wipe_stack(kCipherStackBytes);
     return result;
 }
 
 int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int32_t direction, const char* mode,
                      const char* ivHex) {
     const int32_t result = hex_mode(output, inputHex, keyHex, direction, mode, ivHex);
-    tqv::wipe_stack_below(kCipherStackBytes);
+    tqv::wipe_stack(kCipherStackBytes);
     return result;
 }

@@ -19,11 +19,12 @@ void secure_wipe(void* p, std::size_t n) {
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((noinline))
 #endif
-void wipe_stack_below(std::size_t bytes) {
-    // The end of the array lies next to the caller's frame.
-    unsigned char area[kStackWipeBytes];
-    if (bytes > sizeof area) bytes = sizeof area;
-    secure_wipe(area + sizeof area - bytes, bytes);
+void wipe_stack(std::size_t bytes) {
+    // A frame of the largest size asked for, laid where the callee's was.
+    constexpr std::size_t kMax = 16384;
+    unsigned char area[kMax];
+    const std::size_t n = bytes < kMax ? bytes : kMax;
+    secure_wipe(area + (kMax - n), n); // the top: nearest the caller
 }
 
 } // namespace tqv

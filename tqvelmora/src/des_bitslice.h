@@ -1,0 +1,62 @@
+// Bitsliced Triple-DES for the modes whose blocks are independent: ECB in
+// both directions and CBC decryption. Many blocks go through the cipher at
+// once, one bit of each per lane of a word, so that the S-boxes are gate
+// circuits (des_sbox_circuits.h) and no memory access or branch depends on
+// the key or the data. The widest instruction-set path that the CPU runs
+// does the work (cpu_paths.h); an input shorter than that path's batch is
+// padded to a batch.
+#ifndef TQVELMORA_DES_BITSLICE_H
+#define TQVELMORA_DES_BITSLICE_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tqv::des {
+
+// K1 || K2 || K3 bit by bit: bits[64 * k + b] is all ones if bit b (0 = most
+// significant of the first byte) of key k is set, else 0. The round keys are
+// fixed selections of these, made by the kernels. Secret: wipe it after use.
+struct ParallelKey {
+    std::int32_t bits[3 * 64];
+    bool encrypt;
+};
+
+// Expands a 24-byte key, in constant time.
+void parallel_key_setup(ParallelKey& key, const std::uint8_t bytes[24], bool encrypt);
+
+// ECB in the key's direction over `blocks` 8-byte blocks; in place (out ==
+// in) or on buffers that do not overlap.
+void ecb_parallel(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const ParallelKey& key);
+
+// CBC decryption with a decrypting key; chain holds the IV on entry and the
+// last ciphertext block on return. In place or on separate buffers.
+void cbc_decrypt_parallel(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const ParallelKey& key,
+                          std::uint8_t chain[8]);
+
+// What one path's kernel is given.
+struct BitsliceJob {
+    std::uint8_t* out;
+    const std::uint8_t* in;
+    std::size_t blocks;
+    const ParallelKey* key;
+    std::uint8_t* chain; // CBC decryption: as for cbc_decrypt_parallel; null for ECB
+};
+
+// The size of the work area that a kernel is given, enough for any path.
+inline constexpr std::size_t kBitsliceWorkBytes = 3 * 64 * 64 + 64;
+
+// The kernels, one per path (des_bitslice_<path>.cpp). Each leaves the part
+// of `work` it used wiped.
+namespace bitslice_portable {
+void run(const BitsliceJob& job, std::uint8_t* work);
+}
+namespace bitslice_avx2 {
+void run(const BitsliceJob& job, std::uint8_t* work);
+}
+namespace bitslice_avx512 {
+void run(const BitsliceJob& job, std::uint8_t* work);
+}
+
+} // namespace tqv::des
+
+#endif

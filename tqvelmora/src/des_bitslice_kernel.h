@@ -1,0 +1,266 @@
+// The bitsliced Triple-DES kernel, written once over a word type and
+// compiled by each path's source file with its own gates (O below):
+//
+//   O::V                one word; 64 * O::kLanes blocks make a batch, lane
+//                       i of word j holding block kLanes * j + i
+//   O::load, O::store   a word of the work area (any alignment)
+//   O::load_blocks, O::store_blocks   kLanes consecutive 8-byte blocks
+//   O::splat(int32)     that value (0 or -1) in every lane
+//   O::splat64(uint64)  that value in every 64-bit lane
+//   O::shl<n>, O::shr<n>   shifts within each 64-bit lane
+//   and_, or_, xor_, andnot, not_ and, where kLut, lut<imm>
+//
+// Only this header's templates see O, which each path declares in an
+// unnamed namespace: every instantiation stays inside its own object file.
+//
+// A batch is transposed so that word q holds bit q of every block (the
+// little-endian bit q of its eight bytes), the 64 words then hold the
+// Feistel halves in IP's order, the 48 rounds run as gate circuits, and the
+// words go back through FP's order and the transposition. IP and FP cost
+// nothing: they only choose which word is which. Nothing here branches on or
+// indexes by the data or the key; the round keys are public selections
+// (made at compile time from PC-1, the shifts and PC-2) of the key's bits.
+#ifndef TQVELMORA_DES_BITSLICE_KERNEL_H
+#define TQVELMORA_DES_BITSLICE_KERNEL_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "des_bitslice.h"
+#include "des_sbox_circuits.h"
+#include "des_tables.h"
+#include "wipe.h"
+
+#if defined(__GNUC__) || defined(__clang__)
+#  define TQV_KERNEL_INLINE inline __attribute__((always_inline))
+#else
+#  define TQV_KERNEL_INLINE inline
+#endif
+
+namespace tqv::des::bitslice {
+
+// The word that the transposition makes of DES bit `bit` (1 = the most
+// significant bit of the first byte).
+constexpr int word_of_bit(int bit) { return 8 * ((bit - 1) / 8) + 7 - (bit - 1) % 8; }
+
+// State word i (0..31 the left half after IP, 32..63 the right) is
+// transposed word kStateWord[i].
+inline constexpr auto kStateWord = [] {
+    std::array<std::uint8_t, 64> t{};
+    for (int i = 0; i < 64; ++i) t[i] = static_cast<std::uint8_t>(word_of_bit(kIp[i]));
+    return t;
+}();
+
+// Where S-box output bit t (0-based, S1's first bit 0) lands in f's output.
+inline constexpr auto kPInverse = [] {
+    std::array<std::uint8_t, 32> t{};
+    for (int i = 0; i < 32; ++i) t[kP[i] - 1] = static_cast<std::uint8_t>(i);
+    return t;
+}();
+
+// kSubkeyBit[r][e]: the key bit (0 = most significant of the first byte)
+// that is bit e of round r's subkey, rounds in encryption order: PC-2 of C
+// and D rotated left by the shifts so far, traced back through PC-1.
+inline constexpr auto kSubkeyBit = [] {
+    std::array<std::array<std::uint8_t, 48>, kRounds> t{};
+    int shift = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        shift += kShifts[r];
+        for (int e = 0; e < 48; ++e) {
+            const int cd = kPc2[e] - 1;
+            const int half = cd / 28, at = cd % 28;
+            t[r][e] = static_cast<std::uint8_t>(kPc1[half * 28 + (at + shift) % 28] - 1);
+        }
+    }
+    return t;
+}();
+
+template <class O, bool kLut, int kBox>
+TQV_KERNEL_INLINE void sbox(typename O::V (&x)[6], typename O::V (&y)[4]) {
+    using namespace circuits;
+#define TQV_BOX(n)                                                                                                     \
+  if constexpr (kBox == n - 1) {                                                                                       \
+    if constexpr (kLut)                                                                                                \
+      s##n##_lut3<O>(x[0], x[1], x[2], x[3], x[4], x[5], y[0], y[1], y[2], y[3]);                                      \
+    else                                                                                                               \
+      s##n##_gates<O>(x[0], x[1], x[2], x[3], x[4], x[5], y[0], y[1], y[2], y[3]);                                     \
+  }
+    TQV_BOX(1)
+    TQV_BOX(2)
+    TQV_BOX(3)
+    TQV_BOX(4)
+    TQV_BOX(5)
+    TQV_BOX(6)
+    TQV_BOX(7)
+    TQV_BOX(8)
+#undef TQV_BOX
+}
+
+// l ^= f(r, subkey) for one S-box; key holds the 64 bits of the pass's
+// DES key, sub the round's selection of them.
+template <class O, bool kLut, int kBox>
+TQV_KERNEL_INLINE void round_box(typename O::V* __restrict l, const typename O::V* __restrict r,
+                                 const std::int32_t* key, const std::uint8_t* sub) {
+    using V = typename O::V;
+    V x[6], y[4];
+    for (int m = 0; m < 6; ++m) x[m] = O::xor_(O::load(r + kE[6 * kBox + m] - 1), O::splat(key[sub[6 * kBox + m]]));
+    sbox<O, kLut, kBox>(x, y);
+    for (int m = 0; m < 4; ++m) {
+        V* dst = l + kPInverse[4 * kBox + m];
+        O::store(dst, O::xor_(O::load(dst), y[m]));
+    }
+}
+
+template <class O, bool kLut>
+TQV_KERNEL_INLINE void round(typename O::V* __restrict l, const typename O::V* __restrict r, const std::int32_t* key,
+                             const std::uint8_t* sub) {
+    round_box<O, kLut, 0>(l, r, key, sub);
+    round_box<O, kLut, 1>(l, r, key, sub);
+    round_box<O, kLut, 2>(l, r, key, sub);
+    round_box<O, kLut, 3>(l, r, key, sub);
+    round_box<O, kLut, 4>(l, r, key, sub);
+    round_box<O, kLut, 5>(l, r, key, sub);
+    round_box<O, kLut, 6>(l, r, key, sub);
+    round_box<O, kLut, 7>(l, r, key, sub);
+}
+
+// Sixteen rounds, `a` the half that the first one changes, left unswapped
+// (the next pass, or FP's order, swaps the halves). Not inlined: one copy
+// of the round serves every pass.
+template <class O, bool kLut>
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+void des_pass(typename O::V* a, typename O::V* b, const std::int32_t* key, bool decrypt) {
+    for (int i = 0; i < kRounds; i += 2) {
+        const int r0 = decrypt ? kRounds - 1 - i : i;
+        const int r1 = decrypt ? kRounds - 2 - i : i + 1;
+        round<O, kLut>(a, b, key, kSubkeyBit[r0].data());
+        round<O, kLut>(b, a, key, kSubkeyBit[r1].data());
+    }
+}
+
+// One step of the 64 x 64 transposition: in each pair of words k, k + J
+// (k without bit J), the high J bits of every 2J-bit group of word k swap
+// with the low J bits of word k + J.
+template <class O, int J>
+TQV_KERNEL_INLINE void transpose_step(typename O::V* w, std::uint64_t lowBits) {
+    using V = typename O::V;
+    const V mask = O::splat64(lowBits);
+    for (int k = 0; k < 64; k = ((k | J) + 1) & ~J) {
+        const V lo = O::load(w + k), hi = O::load(w + (k | J));
+        const V t = O::and_(O::xor_(O::template shr<J>(lo), hi), mask);
+        O::store(w + (k | J), O::xor_(hi, t));
+        O::store(w + k, O::xor_(lo, O::template shl<J>(t)));
+    }
+}
+
+// Afterwards bit j of word q, in every 64-bit lane, is what bit q of word j
+// was: the transposition is its own inverse.
+template <class O>
+TQV_KERNEL_INLINE void transpose(typename O::V* w) {
+    transpose_step<O, 32>(w, 0x00000000ffffffffull);
+    transpose_step<O, 16>(w, 0x0000ffff0000ffffull);
+    transpose_step<O, 8>(w, 0x00ff00ff00ff00ffull);
+    transpose_step<O, 4>(w, 0x0f0f0f0f0f0f0f0full);
+    transpose_step<O, 2>(w, 0x3333333333333333ull);
+    transpose_step<O, 1>(w, 0x5555555555555555ull);
+}
+
+// The work area of one path: the transposed words, the Feistel state and a
+// batch-sized buffer for a short last batch. Laid out in a byte array that
+// the caller provides and wipes, 64-byte aligned by hand: a stack that
+// would hold over-aligned objects is not realigned everywhere.
+template <class O>
+struct Work {
+    using V = typename O::V;
+    static constexpr std::size_t kBatch = 64 * O::kLanes;
+    static constexpr std::size_t kWordBytes = sizeof(V);
+    static constexpr std::size_t kBytes = 3 * 64 * kWordBytes + 64;
+
+    V* words;
+    V* state;
+    std::uint8_t* spare; // kBatch blocks
+
+    explicit Work(std::uint8_t* raw) {
+        const auto at = reinterpret_cast<std::uintptr_t>(raw);
+        std::uint8_t* base = raw + ((64 - at % 64) % 64);
+        words = reinterpret_cast<V*>(base);
+        state = reinterpret_cast<V*>(base + 64 * kWordBytes);
+        spare = base + 2 * 64 * kWordBytes;
+    }
+};
+
+// One batch of Work<O>::kBatch blocks from in to out (which may be in).
+// With chain (CBC decryption), each block is XORed with the ciphertext block
+// before it, the first with *chain, and chain then takes the batch's
+// block `valid` - 1, its last real one.
+template <class O, bool kLut>
+TQV_KERNEL_INLINE void batch(const Work<O>& work, std::uint8_t* out, const std::uint8_t* in, std::size_t valid,
+                             const ParallelKey& key, std::uint8_t* chain) {
+    using V = typename O::V;
+    constexpr std::size_t kStride = 8 * O::kLanes;
+    V* w = work.words;
+    V* s = work.state;
+    for (int j = 0; j < 64; ++j) O::store(w + j, O::load_blocks(in + kStride * j));
+    transpose<O>(w);
+    for (int i = 0; i < 64; ++i) O::store(s + i, O::load(w + kStateWord[i]));
+
+    // E(K1) D(K2) E(K3) to encrypt, D(K3) E(K2) D(K1) to decrypt; the halves
+    // swap between passes.
+    const std::int32_t* bits = key.bits;
+    if (key.encrypt) {
+        des_pass<O, kLut>(s, s + 32, bits, false);
+        des_pass<O, kLut>(s + 32, s, bits + 64, true);
+        des_pass<O, kLut>(s, s + 32, bits + 128, false);
+    } else {
+        des_pass<O, kLut>(s, s + 32, bits + 128, true);
+        des_pass<O, kLut>(s + 32, s, bits + 64, false);
+        des_pass<O, kLut>(s, s + 32, bits, true);
+    }
+
+    // FP's order is IP's with the halves swapped.
+    for (int i = 0; i < 64; ++i) O::store(w + kStateWord[i], O::load(s + (i + 32) % 64));
+    transpose<O>(w);
+
+    if (chain == nullptr) {
+        for (int j = 0; j < 64; ++j) O::store_blocks(out + kStride * j, O::load(w + j));
+        return;
+    }
+    // Last word first: each word's output overwrites only input that no
+    // word still to come reads, so in place works.
+    std::uint8_t next[8];
+    std::memcpy(next, in + 8 * (valid - 1), 8);
+    for (int j = 63; j > 0; --j)
+        O::store_blocks(out + kStride * j, O::xor_(O::load(w + j), O::load_blocks(in + kStride * j - 8)));
+    std::uint8_t first[kStride];
+    std::memcpy(first, chain, 8);
+    std::memcpy(first + 8, in, kStride - 8);
+    O::store_blocks(out, O::xor_(O::load(w), O::load_blocks(first)));
+    std::memcpy(chain, next, 8);
+    secure_wipe(first, sizeof first); // the IV is secret
+}
+
+// Whole batches, then a short last one through the spare buffer. raw is the
+// caller's work area of Work<O>::kBytes bytes, left holding secrets.
+template <class O, bool kLut>
+TQV_KERNEL_INLINE void run(const BitsliceJob& job, std::uint8_t* raw) {
+    const Work<O> work(raw);
+    constexpr std::size_t kBatch = Work<O>::kBatch;
+    std::uint8_t* out = job.out;
+    const std::uint8_t* in = job.in;
+    std::size_t blocks = job.blocks;
+    for (; blocks >= kBatch; blocks -= kBatch, in += 8 * kBatch, out += 8 * kBatch)
+        batch<O, kLut>(work, out, in, kBatch, *job.key, job.chain);
+    if (blocks == 0) return;
+    std::memcpy(work.spare, in, 8 * blocks);
+    std::memset(work.spare + 8 * blocks, 0, 8 * (kBatch - blocks));
+    batch<O, kLut>(work, work.spare, work.spare, blocks, *job.key, job.chain);
+    std::memcpy(out, work.spare, 8 * blocks);
+}
+
+} // namespace tqv::des::bitslice
+
+#endif
