@@ -12,7 +12,7 @@ Measured measure(const char* text) {
     std::size_t length = 0;
     switch (cpu::active()) {
 #if defined(TQVELMORA_X86_PATHS)
-    case cpu::Path::avx512_vbmi:
+    case cpu::Path::avx512_vbmi: length = avx512_vbmi::measure(text, bad); break;
     case cpu::Path::avx512: length = avx512::measure(text, bad); break;
     case cpu::Path::avx2: length = avx2::measure(text, bad); break;
 #endif

@@ -1,7 +1,8 @@
 // The AVX-512 VBMI hex kernels: byte permutes do the work of several steps
-// of the plain AVX-512 kernels. vpermb looks a digit's nibble up from its
-// low six bits; vpmultishiftqb picks each nibble of a byte out for the look-up
-// of its digit. Both look-ups are in registers.
+// of the plain AVX-512 kernels. vpermi2b looks up whether a character is a
+// digit; vpermb looks a digit's nibble up from its low six bits;
+// vpmultishiftqb picks each nibble of a byte out for the look-up of its
+// digit. All the look-ups are in registers.
 #include <immintrin.h>
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -53,7 +54,74 @@ inline __attribute__((always_inline)) void store_digits(char* out, __m256i bytes
     _mm512_mask_storeu_epi8(out, keep, _mm512_permutexvar_epi8(nibbles, _mm512_load_si512(kDigits)));
 }
 
+// Of the 64 lanes from `first`, those below `count`.
+inline __attribute__((always_inline)) __mmask64 lanes_from(std::size_t count, std::size_t first) {
+    return count > first ? first_lanes(count - first) : 0;
+}
+
+// 0x80 for each of the 128 ASCII characters that is no hex digit, 0 for the
+// digits, in two registers for vpermi2b.
+inline __attribute__((always_inline)) void non_digit_table(__m512i& low, __m512i& high) {
+    alignas(64) static const unsigned char kTable[128] = {
+#define X 0x80
+        X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+        X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, X, X, X, X, X, X,
+        X, 0, 0, 0, 0, 0, 0, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+        X, 0, 0, 0, 0, 0, 0, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+#undef X
+    };
+    low = _mm512_load_si512(kTable);
+    high = _mm512_load_si512(kTable + 64);
+}
+
+// Folds the verdict on 64 characters into `flags`, whose top bits end up set
+// in every lane that saw a character that is no hex digit: the table's mark
+// for the low seven bits, or the character's own top bit.
+inline __attribute__((always_inline)) __m512i fold(__m512i flags, __m512i c, __m512i low, __m512i high) {
+    return _mm512_ternarylogic_epi64(flags, _mm512_permutex2var_epi8(low, c, high), c, 0xfe); // a | b | c
+}
+
 } // namespace
+
+// As avx512::measure, with one look-up (vpermi2b) in place of the nibble
+// classes.
+TQV_WHOLE_BLOCK_SCAN std::size_t measure(const char* text, std::uint32_t& bad) {
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    const char* block = reinterpret_cast<const char*>(address & ~std::uintptr_t{255});
+    const std::size_t before = address & 255;
+    __m512i low, high;
+    non_digit_table(low, high);
+    __m512i c[4];
+    // The lanes before the text hold '0': neither a terminator nor a bad digit.
+    for (std::size_t k = 0; k < 4; ++k)
+        c[k] =
+            _mm512_mask_mov_epi8(_mm512_load_si512(block + 64 * k), lanes_from(before, 64 * k), _mm512_set1_epi8('0'));
+    __m512i flags = _mm512_setzero_si512();
+    for (;;) {
+        const __m512i lowest = _mm512_min_epu8(_mm512_min_epu8(c[0], c[1]), _mm512_min_epu8(c[2], c[3]));
+        std::uint64_t ends = _mm512_testn_epi8_mask(lowest, lowest);
+        TQV_MAKE_PUBLIC(&ends, sizeof ends);
+        if (ends != 0) break;
+        for (std::size_t k = 0; k < 4; ++k) flags = fold(flags, c[k], low, high);
+        block += 256;
+        for (std::size_t k = 0; k < 4; ++k) c[k] = _mm512_load_si512(block + 64 * k);
+    }
+    // Only the lanes below the terminator are the text's.
+    std::size_t end = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        std::uint64_t zeros = _mm512_testn_epi8_mask(c[k], c[k]);
+        TQV_MAKE_PUBLIC(&zeros, sizeof zeros);
+        if (zeros != 0) {
+            end = 64 * k + static_cast<std::size_t>(__builtin_ctzll(zeros));
+            break;
+        }
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+        flags = _mm512_mask_mov_epi8(flags, lanes_from(end, 64 * k), fold(flags, c[k], low, high));
+    const std::uint64_t flagged = _mm512_movepi8_mask(flags);
+    bad = static_cast<std::uint32_t>(flagged | (flagged >> 32));
+    return static_cast<std::size_t>(block - text) + end;
+}
 
 void decode(std::uint8_t* out, const char* in, std::size_t n) {
     std::size_t i = 0;

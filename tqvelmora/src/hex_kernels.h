@@ -58,9 +58,10 @@ TQV_HEX_KERNELS(avx2)
 TQV_HEX_KERNELS(avx512)
 #undef TQV_HEX_KERNELS
 
-// AVX-512 with VBMI: byte permutes encode and decode; measure and
-// copy_upper are avx512's.
+// AVX-512 with VBMI: byte permutes measure, encode and decode; copy_upper
+// is avx512's.
 namespace avx512_vbmi {
+std::size_t measure(const char* text, std::uint32_t& bad);
 void decode(std::uint8_t* out, const char* in, std::size_t n);
 void encode(char* out, const std::uint8_t* in, std::size_t n);
 } // namespace avx512_vbmi
