@@ -19,6 +19,7 @@ Mode parse_mode(const char* mode) {
     return Mode::unknown;
 }
 
+#ifdef TQVELMORA_CT_VALGRIND
 namespace {
 
 // Whether s[n] ends the text, marked as public.
@@ -29,6 +30,7 @@ bool ends_at(const char* s, std::size_t n) {
 }
 
 } // namespace
+#endif
 
 std::size_t text_length(const char* s) {
 #ifdef TQVELMORA_CT_VALGRIND
@@ -41,9 +43,16 @@ std::size_t text_length(const char* s) {
 }
 
 std::size_t bounded_length(const char* s, std::size_t limit) {
+#ifdef TQVELMORA_CT_VALGRIND
     std::size_t n = 0;
     while (n < limit && !ends_at(s, n)) ++n;
     return n;
+#else
+    // TDEA_HexMode measures its whole output text this way: memchr, not a
+    // loop a byte at a time, keeps that from costing more than the hex.
+    const void* end = std::memchr(s, 0, limit);
+    return end == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(end) - s);
+#endif
 }
 
 } // namespace tqv::args
