@@ -2,6 +2,7 @@
 #include "ApplicationIcon.h"
 #include "BuiltInSettings.h"
 #include "Form1.h"
+#include "MemoryReserve.h"
 #include "QtMessageBoxes.h"
 #include "RoundTripHandlers.h"
 #include "TqVelmoraBinding.h"
@@ -15,6 +16,8 @@
 // none of its own options (-qwindowtitle, -qwindowgeometry, -platformpluginpath,
 // which loads code from a folder it names) can change the window or load a plugin.
 int main(int argc, char* argv[]) {
+    // Room for the last report when memory runs out (ClickDispatch.h).
+    kestrune::memory::SetReserveAside(16u << 20);
     char fallbackName[] = "kestrune";
     char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
     int qtArgc = 1; // Qt keeps a reference to it as long as the application lives.
@@ -29,7 +32,7 @@ int main(int argc, char* argv[]) {
     kestrune::QtMessageBoxes boxes(QApplication::applicationName());
     kestrune::RoundTripContext context{library, settings, boxes};
     kestrune::RoundTripHandlers handlers(context);
-    kestrune::Form1 form(handlers, kestrune::ClickDispatch(boxes));
+    kestrune::Form1 form(handlers, kestrune::ClickDispatch(boxes, boxes));
     form.show();
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #else
 #  include <dlfcn.h>
 #  if defined(__GLIBC__)
+#    include <algorithm>
 #    include <cstdlib>
 #    include <link.h>
 #    include <memory>
@@ -19,12 +20,19 @@
 
 namespace kestrune {
 
-SharedObject::SharedObject(SharedObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+SharedObject::SharedObject(SharedObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {
+#if !defined(_WIN32)
+    file_ = std::move(other.file_);
+#endif
+}
 
 SharedObject& SharedObject::operator=(SharedObject&& other) noexcept {
     if (this != &other) {
         SharedObject previous(std::move(*this)); // closed at the end of this block
         handle_ = std::exchange(other.handle_, nullptr);
+#if !defined(_WIN32)
+        file_ = std::move(other.file_);
+#endif
     }
     return *this;
 }
@@ -81,6 +89,15 @@ std::string LoaderError() {
     return text ? text : "unknown loader error";
 }
 
+// The loader's reason, which starts with the name it was given for `file`
+// (the descriptor's), told with the file's own name instead.
+std::string LoaderErrorFor(const LibraryFile& file) {
+    std::string reason = LoaderError();
+    const std::string alias = file.LoaderName() + ":";
+    if (file.IsOpen() && reason.starts_with(alias)) reason.replace(0, alias.size() - 1, file.Path().string());
+    return reason;
+}
+
 #  if defined(__GLIBC__)
 // The directories that dlopen of a bare name walks for this program, in
 // order (LD_LIBRARY_PATH, RUNPATH, the system folders), as the loader itself
@@ -109,40 +126,74 @@ bool StandardSearchDirectories(std::vector<std::string>& directories, std::strin
 } // namespace
 
 SharedObject::~SharedObject() {
-    if (handle_) dlclose(handle_);
+    if (!handle_) return;
+    dlclose(handle_);
+    if (!file_.IsOpen()) return; // loaded by the loader's own search
+    // Should the library stay loaded all the same (another handle holds it,
+    // or it cannot be unloaded), the loader still knows it by the name of our
+    // descriptor: that name must never come to mean another file.
+    if (void* stillLoaded = dlopen(file_.LoaderName().c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+        dlclose(stillLoaded);
+        file_.Abandon();
+    }
 }
 
 SharedObject SharedObject::OpenFile(const std::filesystem::path& file, std::string& reason) {
     // A name with a slash is opened as it stands; the caller passes an
-    // absolute one, so nothing depends on the current directory.
-    void* handle = dlopen(file.c_str(), OpenFlags);
-    if (!handle) reason = LoaderError();
-    return SharedObject(handle);
+    // absolute one, so nothing depends on the current directory. The loader
+    // gets the file that passed the check through its descriptor, so a file
+    // put in its place meanwhile is not the one loaded.
+    LibraryFile checked = LibraryFile::OpenChecked(file, reason);
+    if (!checked.IsOpen()) return SharedObject();
+    void* handle = dlopen(checked.LoaderName().c_str(), OpenFlags);
+    if (!handle) {
+        reason = LoaderErrorFor(checked);
+        return SharedObject();
+    }
+    SharedObject library(handle);
+    library.file_ = std::move(checked);
+    return library;
 }
 
 SharedObject SharedObject::OpenFromStandardSearch(const std::string& fileName, std::string& reason) {
 #  if defined(__GLIBC__)
-    // An empty entry in LD_LIBRARY_PATH (a stray ':') means the current
-    // directory, and any relative entry is resolved against it. When the
-    // search holds such an entry, walk its absolute entries here instead of
-    // letting the loader search; only ld.so.cache is lost that way.
+    // The loader would open whatever file of that name it meets first, so
+    // each one is found here, in the loader's order, and loaded by OpenFile,
+    // which checks it. One that fails is passed over for the next, as the
+    // loader itself passes over a library for another processor. An empty
+    // entry in LD_LIBRARY_PATH (a stray ':') means the current directory and
+    // a relative entry is resolved against it: such entries are skipped.
     std::vector<std::string> directories;
     if (!StandardSearchDirectories(directories, reason)) return SharedObject();
-    const auto isAbsolute = [](const std::string& directory) { return directory.starts_with('/'); };
     bool hasRelative = false;
-    for (const std::string& directory : directories) hasRelative = hasRelative || !isAbsolute(directory);
+    std::vector<std::string> walked;
+    std::string refusals;
+    for (const std::string& directory : directories) {
+        if (!directory.starts_with('/')) {
+            hasRelative = true;
+            continue;
+        }
+        if (std::find(walked.begin(), walked.end(), directory) != walked.end()) continue;
+        walked.push_back(directory);
+        std::error_code error;
+        const std::filesystem::path file = std::filesystem::path(directory) / fileName;
+        if (!std::filesystem::exists(file, error)) continue;
+        std::string why;
+        SharedObject library = OpenFile(file, why);
+        if (library.IsOpen()) return library;
+        refusals += (refusals.empty() ? "" : "; ") + why;
+    }
+    if (!refusals.empty()) {
+        reason = refusals;
+        return SharedObject();
+    }
     if (hasRelative) {
         reason = fileName + ": not found in the absolute entries of the loader's search path"
                             " (relative entries are not searched)";
-        for (const std::string& directory : directories) {
-            std::error_code error;
-            const std::filesystem::path file = std::filesystem::path(directory) / fileName;
-            if (!isAbsolute(directory) || !std::filesystem::exists(file, error)) continue;
-            SharedObject library = OpenFile(file, reason);
-            if (library.IsOpen()) return library;
-        }
         return SharedObject();
     }
+    // In none of those folders: only the loader's cache (ld.so.cache) is
+    // left, which the loader alone reads.
 #  endif
     void* handle = dlopen(fileName.c_str(), OpenFlags);
     if (!handle) reason = LoaderError();
@@ -153,7 +204,7 @@ SharedObject::Symbol SharedObject::Find(const char* name, std::string& reason) c
     dlerror(); // clear any earlier report, so a failure below is ours
     void* address = dlsym(handle_, name);
     if (!address) {
-        reason = LoaderError();
+        reason = LoaderErrorFor(file_);
         return nullptr;
     }
     return reinterpret_cast<Symbol>(address);

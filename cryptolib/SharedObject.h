@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#if !defined(_WIN32)
+#  include "LibraryFileCheck.h"
+#endif
+
 namespace kestrune {
 
 class SharedObject {
@@ -22,12 +26,16 @@ public:
     SharedObject& operator=(const SharedObject&) = delete;
 
     // Opens the library at exactly `file`, which must be an absolute path; no
-    // search takes place. On failure returns a closed object and sets `reason`.
+    // search takes place. On POSIX systems the file is checked first (see
+    // LibraryFile) and a file that fails the check never reaches the loader.
+    // On failure returns a closed object and sets `reason`.
     static SharedObject OpenFile(const std::filesystem::path& file, std::string& reason);
 
     // Opens the library `fileName` (a bare name) through the loader's standard
     // search, leaving out the current directory and every other relative
-    // entry of that search. On failure returns a closed object and sets `reason`.
+    // entry of that search. On POSIX systems each file found is checked as by
+    // OpenFile, and one that fails is passed over for the next entry. On
+    // failure returns a closed object and sets `reason`.
     static SharedObject OpenFromStandardSearch(const std::string& fileName, std::string& reason);
 
     bool IsOpen() const { return handle_ != nullptr; }
@@ -38,6 +46,11 @@ public:
 private:
     explicit SharedObject(void* handle) : handle_(handle) {}
     void* handle_ = nullptr;
+#if !defined(_WIN32)
+    // The checked file the library was loaded from; the loader knows the
+    // library by its descriptor's name, so it stays open while loaded.
+    LibraryFile file_;
+#endif
 };
 
 } // namespace kestrune

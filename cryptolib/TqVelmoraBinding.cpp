@@ -29,10 +29,11 @@ const SharedObject& TqVelmoraBinding::Loaded() {
 
     // Every place tried, with the loader's reason, goes into the one message.
     std::string attempts;
-    // The loader's reason mostly starts with the file it tried; it is not
-    // named twice then.
+    // The reason mostly starts with the file tried ("<file>: ..." from the
+    // loader, "<file> is cut short" from the file check); it is not named
+    // twice then.
     const auto tried = [&attempts](const std::string& where, const std::string& reason) {
-        const bool named = reason.rfind(where + ": ", 0) == 0;
+        const bool named = reason.starts_with(where + ": ") || reason.starts_with(where + " ");
         attempts += (attempts.empty() ? "" : "; ") + (named ? reason : where + ": " + reason);
     };
     if (programDirectory_.is_absolute()) {

@@ -3,6 +3,7 @@
 
 #include "ClickDispatch.h"
 #include "LibraryUnavailable.h"
+#include "MemoryReserve.h"
 #include "RecordingMessageBoxes.h"
 
 #include <QTest>
@@ -20,10 +21,25 @@ Q_DECLARE_METATYPE(std::function<void()>)
 namespace {
 
 struct Terminations {
-    std::vector<int> statuses;
+    std::vector<int> statuses; // through the event loop, after a box
+    std::vector<int> atOnce;   // at once, when no box could be shown
     kestrune::Terminate seam() {
         return [this](int status) { statuses.push_back(status); };
     }
+    kestrune::Terminate atOnceSeam() {
+        return [this](int status) { atOnce.push_back(status); };
+    }
+};
+
+// A last report that records what it is given, or fails.
+class RecordingLastReport : public kestrune::LastReport {
+public:
+    void report(const Text& text) override {
+        texts.push_back(text);
+        if (fails) throw std::bad_alloc();
+    }
+    std::vector<Text> texts;
+    bool fails = false;
 };
 
 // A box layer that fails while it shows a box.
@@ -36,6 +52,15 @@ public:
     int calls = 0;
 };
 
+// Boxes that refuse, as QtMessageBoxes does, once memory has run short.
+class BoxesThatRefuseWhenShort : public RecordingMessageBoxes {
+public:
+    void show(const Text& text, const std::optional<Text>& title, std::int32_t flags) override {
+        if (kestrune::memory::RanShort()) throw std::bad_alloc();
+        RecordingMessageBoxes::show(text, title, flags);
+    }
+};
+
 } // namespace
 
 class tst_ClickDispatch : public QObject {
@@ -46,6 +71,11 @@ private slots:
     void handlerEnds();
     void libraryUnavailableLeavesTheProgramRunning();
     void failingBoxStillEndsTheProgram();
+    void failingBoxInsideTheHandlerIsNotAskedAgain();
+    void theLastReportGoesToItsOwnBox();
+    void aFailingLastReportEndsTheProgramAtOnce();
+    // Last: it leaves memory marked as run short for the rest of the process.
+    void memoryRunningShortDuringAPressIsReported();
 };
 
 void tst_ClickDispatch::handlerEnds_data() {
@@ -113,12 +143,78 @@ void tst_ClickDispatch::libraryUnavailableLeavesTheProgramRunning() {
 void tst_ClickDispatch::failingBoxStillEndsTheProgram() {
     ThrowingBoxes boxes;
     Terminations terminations;
-    ClickDispatch dispatch(boxes, terminations.seam());
+    ClickDispatch dispatch(boxes, terminations.seam(), terminations.atOnceSeam());
     dispatch.run([] { throw kestrune::LibraryUnavailable("libtqVelmora.so: not found"); });
-    // The box for the library fails; that failure is unexpected, its report
-    // fails too, and the program ends.
+    // The box for the library fails; that failure is unexpected. The boxes
+    // are not asked again (their toolkit has just failed): the report goes
+    // to stderr alone and the program ends at once, without returning into
+    // the toolkit.
+    QCOMPARE(boxes.calls, 1);
+    QVERIFY(terminations.statuses.empty());
+    QCOMPARE(terminations.atOnce, std::vector<int>{kestrune::kUnexpectedErrorStatus});
+}
+
+void tst_ClickDispatch::failingBoxInsideTheHandlerIsNotAskedAgain() {
+    // A round trip whose box fails: the boxes refuse the report too, as
+    // QtMessageBoxes does once Qt has failed inside it.
+    ThrowingBoxes boxes;
+    Terminations terminations;
+    ClickDispatch dispatch(boxes, terminations.seam(), terminations.atOnceSeam());
+    dispatch.run([&boxes] { boxes.show(u"Ciphertext = 00", u"Encryption Output", kestrune::MB_OK); });
     QCOMPARE(boxes.calls, 2);
+    QVERIFY(terminations.statuses.empty());
+    QCOMPARE(terminations.atOnce, std::vector<int>{kestrune::kUnexpectedErrorStatus});
+}
+
+void tst_ClickDispatch::theLastReportGoesToItsOwnBox() {
+    RecordingMessageBoxes boxes;
+    RecordingLastReport lastReport;
+    Terminations terminations;
+    ClickDispatch dispatch(boxes, lastReport, terminations.seam(), terminations.atOnceSeam());
+    // LibraryUnavailable is no last report: the ordinary boxes show it.
+    dispatch.run([] { throw kestrune::LibraryUnavailable("libtqVelmora.so: not found"); });
+    QCOMPARE(boxes.boxes().size(), 1u);
+    QVERIFY(lastReport.texts.empty());
+
+    dispatch.run([] { throw std::bad_alloc(); });
+    QCOMPARE(boxes.boxes().size(), 1u);
+    QCOMPARE(lastReport.texts, std::vector<Text>{u"An unexpected error ended Kestrune: std::bad_alloc"});
     QCOMPARE(terminations.statuses, std::vector<int>{kestrune::kUnexpectedErrorStatus});
+    QVERIFY(terminations.atOnce.empty());
+}
+
+void tst_ClickDispatch::aFailingLastReportEndsTheProgramAtOnce() {
+    RecordingMessageBoxes boxes;
+    RecordingLastReport lastReport;
+    lastReport.fails = true;
+    Terminations terminations;
+    ClickDispatch dispatch(boxes, lastReport, terminations.seam(), terminations.atOnceSeam());
+    dispatch.run([] { throw std::runtime_error("disk on fire"); });
+    QCOMPARE(lastReport.texts.size(), 1u); // tried once, never again
+    QVERIFY(boxes.boxes().empty());
+    QVERIFY(terminations.statuses.empty());
+    QCOMPARE(terminations.atOnce, std::vector<int>{kestrune::kUnexpectedErrorStatus});
+}
+
+void tst_ClickDispatch::memoryRunningShortDuringAPressIsReported() {
+    kestrune::memory::SetReserveAside(1 << 16);
+    BoxesThatRefuseWhenShort boxes;
+    RecordingLastReport lastReport;
+    Terminations terminations;
+    ClickDispatch dispatch(boxes, lastReport, terminations.seam(), terminations.atOnceSeam());
+    // The handler gets by on the reserve: the press ends with the report all
+    // the same, in the box made for it.
+    dispatch.run([] { QVERIFY(kestrune::memory::GiveBackReserve()); });
+    QCOMPARE(lastReport.texts, std::vector<Text>{u"An unexpected error ended Kestrune: std::bad_alloc"});
+    QCOMPARE(terminations.statuses, std::vector<int>{kestrune::kUnexpectedErrorStatus});
+
+    // A library that cannot be loaded meanwhile: the shortage is reported, in
+    // the box made for it; the boxes' refusal is no failure of the toolkit.
+    dispatch.run([] { throw kestrune::LibraryUnavailable("libtqVelmora.so: failed to map segment"); });
+    QVERIFY(boxes.boxes().empty());
+    QCOMPARE(lastReport.texts.size(), 2u);
+    QCOMPARE(terminations.statuses.size(), 2u);
+    QVERIFY(terminations.atOnce.empty());
 }
 
 QTEST_GUILESS_MAIN(tst_ClickDispatch)

@@ -1,6 +1,7 @@
 // The Qt message boxes: how text, title and flags become a QMessageBox, and
 // that the text is plain, selectable and copied by Ctrl+C.
 
+#include "MemoryReserve.h"
 #include "QtMessageBoxes.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <new>
 #include <optional>
 
 using kestrune::QtMessageBoxes;
@@ -33,9 +36,9 @@ struct SeenBox {
     QString clipboard;
 };
 
-// Shows one box through QtMessageBoxes; while it is open, reads it, presses
+// Shows one box through show(boxes); while it is open, reads it, presses
 // Ctrl+C and then Return on its focused widget, which must dismiss it.
-SeenBox ShowAndInspect(const Text& text, const std::optional<Text>& title, std::int32_t flags) {
+SeenBox ShowAndInspect(const std::function<void(QtMessageBoxes&)>& show) {
     SeenBox seen;
     QGuiApplication::clipboard()->setText(QStringLiteral("(clipboard before)"));
     QTimer poll;
@@ -66,8 +69,13 @@ SeenBox ShowAndInspect(const Text& text, const std::optional<Text>& title, std::
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
     poll.start(10);
-    QtMessageBoxes("Kestrune").show(text, title, flags);
+    QtMessageBoxes boxes("Kestrune");
+    show(boxes);
     return seen;
+}
+
+SeenBox ShowAndInspect(const Text& text, const std::optional<Text>& title, std::int32_t flags) {
+    return ShowAndInspect([&](QtMessageBoxes& boxes) { boxes.show(text, title, flags); });
 }
 
 } // namespace
@@ -80,6 +88,9 @@ private slots:
     void iconFor();
     void show_data();
     void show();
+    void lastReport();
+    // Last: it leaves memory marked as run short for the rest of the process.
+    void onceMemoryRanShortOnlyTheLastReportIsShown();
 };
 
 void tst_QtMessageBoxes::iconFor_data() {
@@ -141,6 +152,43 @@ void tst_QtMessageBoxes::show() {
     QCOMPARE(seen.modality, Qt::ApplicationModal);
     QCOMPARE(seen.clipboard, text);
     QVERIFY(QApplication::activeModalWidget() == nullptr); // dismissed by Return
+}
+
+void tst_QtMessageBoxes::lastReport() {
+    const Text text = u"An unexpected error ended Kestrune: std::bad_alloc";
+    const SeenBox seen = ShowAndInspect([&](QtMessageBoxes& boxes) { boxes.report(text); });
+    QVERIFY(seen.found);
+    QCOMPARE(seen.windowTitle, QStringLiteral("Kestrune"));
+    QCOMPARE(seen.text, QString::fromStdU16String(text));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.labelFormat, Qt::PlainText);
+    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(seen.modality, Qt::ApplicationModal);
+    QCOMPARE(seen.clipboard, QString::fromStdU16String(text));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void tst_QtMessageBoxes::onceMemoryRanShortOnlyTheLastReportIsShown() {
+    kestrune::memory::SetReserveAside(1 << 16);
+    QVERIFY(!kestrune::memory::RanShort());
+    QVERIFY(kestrune::memory::GiveBackReserve());
+    QVERIFY(kestrune::memory::RanShort());
+    QVERIFY(!kestrune::memory::GiveBackReserve()); // given once
+
+    bool refused = false;
+    const SeenBox none = ShowAndInspect([&](QtMessageBoxes& boxes) {
+        try {
+            boxes.show(u"Ciphertext = 00", u"Encryption Output", kestrune::MB_OK);
+        } catch (const std::bad_alloc&) {
+            refused = true;
+        }
+    });
+    QVERIFY(refused);
+    QVERIFY(!none.found);
+
+    const SeenBox report = ShowAndInspect([](QtMessageBoxes& boxes) { boxes.report(u"out of memory"); });
+    QVERIFY(report.found);
+    QCOMPARE(report.text, QStringLiteral("out of memory"));
 }
 
 QTEST_MAIN(tst_QtMessageBoxes)

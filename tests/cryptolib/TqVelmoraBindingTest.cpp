@@ -116,7 +116,7 @@ TEST(TqVelmoraBinding, AMissingLibraryNamesTheFileTriedAndTheLoaderReason) {
                       HasSubstr("cannot open shared object file: No such file or directory")));
 }
 
-TEST(TqVelmoraBinding, AFileThatIsNotALibraryIsReportedWithTheLoaderReason) {
+TEST(TqVelmoraBinding, AFileThatIsNotALibraryIsRefusedByName) {
     TemporaryDirectory folder;
     std::FILE* file = std::fopen((folder.path() / "libtqVelmora.so").c_str(), "w");
     ASSERT_NE(file, nullptr);
@@ -125,7 +125,7 @@ TEST(TqVelmoraBinding, AFileThatIsNotALibraryIsReportedWithTheLoaderReason) {
     TqVelmoraBinding binding(folder.path(), false);
     RecordBuffer out;
     EXPECT_THAT(UnavailableMessage([&] { binding.CNV_BytesFromHexStr(out.bytes(), 0, ""); }),
-                AllOf(HasSubstr((folder.path() / "libtqVelmora.so").string()), HasSubstr("file too short")));
+                HasSubstr((folder.path() / "libtqVelmora.so").string() + " is not a shared library"));
 }
 
 TEST(TqVelmoraBinding, AMissingOperationIsNamedAndTheOthersStillWork) {
