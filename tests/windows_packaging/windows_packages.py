@@ -97,6 +97,10 @@ def settings_or_skip(argv):
         print(f"SKIPPED: the Windows build {settings.windows_build} has no kestrune.exe next to tqVelmora.dll "
               "(in bin/ or at its top), so there is nothing to package")
         sys.exit(SKIP)
+    if not settings.driver().is_file():
+        print(f"SKIPPED: the Windows build has kestrune.exe but not its test driver {settings.driver()}, "
+              "which reads the program's boxes")
+        sys.exit(SKIP)
     return settings
 
 
