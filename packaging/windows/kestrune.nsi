@@ -79,6 +79,8 @@ FunctionEnd
 Function un.onInit
     SetShellVarContext all
     SetRegView 64
+    ; Before anything is removed: a half-removed Kestrune would not run.
+    !insertmacro RefuseIfRunning "$INSTDIR"
 FunctionEnd
 
 Section "Kestrune"

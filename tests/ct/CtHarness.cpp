@@ -122,15 +122,10 @@ void CheckUnpadHex() {
     }
 }
 
-// TDEA_HexMode with the key and IV texts secret. The DES key schedule and
-// round are table-driven and not constant-time (tqVelmora.h says so); their
-// reports are suppressed by name in des-not-constant-time.supp, and nothing
-// else is. So the decoding and checking of the key and IV texts are held
-// to the constant-time rule, and the cipher that follows is explicitly not.
-// memcheck does not carry a secret through a table look-up (the value loaded
-// is as defined as the table), so the ciphertext counts as public; in CBC
-// decryption the IV is XORed into the first plaintext block after the
-// rounds, so the encoding of the output is held to the rule there.
+// TDEA_HexMode with the key and IV texts secret: their decoding and checks,
+// the key schedule, the cipher in every mode and direction and the encoding
+// of what it gives are all held to the constant-time rule, with no
+// suppression.
 void CheckKeyAndIvHex() {
     const std::string key = kestrune::defaults::kTestKeyHex;
     const std::string iv = Lower(kestrune::defaults::kTestIvHex);

@@ -113,26 +113,27 @@ def check_install(prefix, before, install_dir, created, what):
            f"{what}: the program's key: {keys.get(f'system.reg:{APP_KEY}')}")
 
 
-def refuse_with_message(server, prefix, setup):
-    """Run as a user runs it, over a running Kestrune, the installer says so
-    in a box before anything else, and ends when it is closed."""
+def refuse_with_message(server, prefix, program, image, caption, what):
+    """Run as a user runs it, over a running Kestrune, the installer (or the
+    uninstaller) says so in a box before anything else, and ends when it is
+    closed. image is the file name of the process that shows the box (the
+    uninstaller runs a copy of itself, Un.exe), caption its title."""
     from kestrune_x11 import stop, wait_for
-    installer = prefix.start(setup)
+    started = prefix.start(program)
     try:
-        image = settings.setup_file.name
         boxes = wait_for(lambda: [w for w in windows_packages.report_windows(prefix, settings.driver(), image)
                                   if w.get("visible") and w.get("text")],
-                         windows_packages.WINDOW_TIMEOUT, interval=0.5, what="the installer's box")
+                         windows_packages.WINDOW_TIMEOUT, interval=0.5, what=f"the {what}'s box")
         expect([(b["title"], b["text"]) for b in boxes] == [
-            (f"Kestrune {settings.version} Setup",
-             f"Kestrune is running from {DEFAULT_DIR}. Close Kestrune, then try again.")],
-            f"the installer's only window is a box that says why it stops: {boxes}")
-        box = server.wait_for_window(f"^Kestrune {settings.version} Setup$", timeout=windows_packages.WINDOW_TIMEOUT)
+            (caption, f"Kestrune is running from {DEFAULT_DIR}. Close Kestrune, then try again.")],
+            f"the {what}'s only window is a box that says why it stops: {boxes}")
+        box = server.wait_for_window(f"^{caption}$", timeout=windows_packages.WINDOW_TIMEOUT)
         windows_packages.activate(server, box)
         server.run("xdotool", "key", "Return")
-        expect(installer.wait(windows_packages.WINDOW_TIMEOUT) != 0, "the refused installer ends with a failure")
+        wait_for(lambda: not windows_packages.report_windows(prefix, settings.driver(), image),
+                 windows_packages.WINDOW_TIMEOUT, interval=0.5, what=f"the refused {what} to end")
     finally:
-        stop(installer)
+        stop(started)
 
 
 with XServer() as server, WinePrefix(settings.wine64, settings.wineserver, server.display) as prefix:
@@ -159,7 +160,10 @@ with XServer() as server, WinePrefix(settings.wine64, settings.wineserver, serve
         expect(boxes == settings.expected_boxes(), f"a press gives the round trip's boxes: {boxes}")
         done = prefix.run(setup, "/S")
         expect(done.returncode != 0, "a silent install over a running Kestrune fails")
-        refuse_with_message(server, prefix, setup)
+        refuse_with_message(server, prefix, setup, settings.setup_file.name, f"Kestrune {settings.version} Setup",
+                            "installer")
+        refuse_with_message(server, prefix, DEFAULT_DIR + "\\uninstall.exe", "Un.exe",
+                            f"Kestrune {settings.version} Uninstall", "uninstaller")
     prefix.wait()
     check_install(prefix, before_files, DEFAULT_DIR, DEFAULT_DIR, "refused install")
 

@@ -154,7 +154,8 @@ class RunningProgram:
     def __exit__(self, *exc):
         from kestrune_x11 import stop
         try:
-            if self.process.poll() is None and self.server.find_windows("^Form1$"):
+            # After a failure a box may hold the window: no polite close then.
+            if exc[0] is None and self.process.poll() is None and self.server.find_windows("^Form1$"):
                 self.server.request_close(self.form)
                 self.process.wait(WINDOW_TIMEOUT)
         except Exception:
@@ -181,18 +182,24 @@ class RunningProgram:
 
     def dismiss_box(self, title):
         """Waits for the message box of that title, reads its text and closes
-        it with Enter; returns the text."""
+        it with Enter; returns the text. Another box coming instead (such as
+        an error) fails at once, with its title and text."""
+        from kestrune_x11 import wait_for
+
+        def boxes():
+            return [w for w in self.windows() if w.get("visible") and w.get("class") == "#32770"]
+
+        shown = wait_for(boxes, WINDOW_TIMEOUT, interval=0.3, what=f"the box {title!r}")
+        if [w.get("title") for w in shown] != [title]:
+            raise AssertionError(f"the box {title!r} expected, the program shows "
+                                 f"{[(w.get('title'), w.get('text')) for w in shown]}")
         box = self.server.wait_for_window(f"^{re.escape(title)}$", timeout=WINDOW_TIMEOUT)
-        texts = [w.get("text") for w in self.windows() if w.get("title") == title and w.get("visible")]
-        if len(texts) != 1:
-            raise AssertionError(f"one visible box {title!r} expected, the driver reports {texts}")
         self._activate(box)
         time.sleep(0.3)
         self.server.run("xdotool", "key", "Return")
-        from kestrune_x11 import wait_for
         wait_for(lambda: not self.server.find_windows(f"^{re.escape(title)}$"), WINDOW_TIMEOUT,
                  what=f"the box {title!r} to close")
-        return texts[0]
+        return shown[0].get("text")
 
     def bytes_round_trip(self):
         """One press, then the encryption box and after it the decryption

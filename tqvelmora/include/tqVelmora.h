@@ -23,16 +23,21 @@
  * - Where the description of an operation says so, output and input may be
  *   the same buffer (in place). Otherwise, and apart from that exact case,
  *   they must not overlap.
- * - Keys, IVs and working copies of secret data are wiped before return.
+ * - Keys, IVs and working copies of secret data are wiped before return,
+ *   and so is the stack that the work used.
  *
  * Triple-DES is FIPS 46-3 / SP 800-67 TDEA with three keys K1 K2 K3 (24 key
  * bytes, the parity bits ignored): encryption is E(K3, D(K2, E(K1, x))).
  *
- * Side channels: hex decoding and encoding (keys and IVs included) and the
- * check of the padding on unpadding run in constant time. The DES key
- * schedule and round function are table-driven for speed; their table
- * look-ups are indexed by secret data and they are NOT constant-time against
- * an attacker who shares the CPU's caches.
+ * Side channels: every operation runs in constant time with respect to its
+ * secrets: no branch and no memory address depends on the key, the IV or
+ * the data. This covers the Triple-DES key schedule of every call, CBC
+ * encryption (one block after another, with in-register look-ups), ECB in
+ * both directions and CBC decryption (bitsliced), the hex decoding and
+ * encoding of data, keys and IVs, the padding, and the check of the padding
+ * on unpadding, which gives one code for every bad padding. What is public:
+ * the lengths, the mode, the direction, which argument is bad, and whether a
+ * padding or a hex text is valid (the result, not where it went wrong).
  *
  * When several arguments are bad, which of their codes is returned is not
  * specified; each code names a real fault.

@@ -32,16 +32,6 @@ bool ends_at(const char* s, std::size_t n) {
 } // namespace
 #endif
 
-std::size_t text_length(const char* s) {
-#ifdef TQVELMORA_CT_VALGRIND
-    std::size_t n = 0;
-    while (!ends_at(s, n)) ++n;
-    return n;
-#else
-    return std::strlen(s);
-#endif
-}
-
 std::size_t bounded_length(const char* s, std::size_t limit) {
 #ifdef TQVELMORA_CT_VALGRIND
     std::size_t n = 0;

@@ -13,11 +13,6 @@ enum class Mode { cbc, ecb, unknown };
 // terminating zero or its fourth character.
 Mode parse_mode(const char* mode);
 
-// strlen(s). The length of a text is public even when its characters are
-// secret; in the constant-time check build it is worked out one declassified
-// end test at a time so that only that fact steers the loop.
-std::size_t text_length(const char* s);
-
 // strlen(s) if that is below limit, else limit. Reads neither beyond the
 // terminating zero nor beyond s[limit - 1], so it is safe on a text that
 // may be shorter than limit.

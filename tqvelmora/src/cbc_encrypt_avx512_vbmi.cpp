@@ -18,6 +18,7 @@
 
 #include "des_serial_core.h"
 #include "des_tables.h"
+#include "register_ops.h"
 
 namespace tqv::des {
 namespace {
@@ -156,29 +157,44 @@ TQV_ALWAYS_INLINE Constants constants() {
 // The flags of round n's subkey.
 TQV_ALWAYS_INLINE __m512i key_flags(const Constants& c, const std::uint32_t* k) {
     const std::uint64_t word = k[0] | (std::uint64_t{k[1]} << 32);
-    return _mm512_mask_multishift_epi64_epi8(c.halfSelect, kFlagRows, c.keyControl,
-                                             _mm512_set1_epi64(static_cast<long long>(word)));
+    return ct::in_registers(
+        [](__m512i half, __m512i control, __m512i bits) {
+            return _mm512_mask_multishift_epi64_epi8(half, kFlagRows, control, bits);
+        },
+        c.halfSelect, c.keyControl, _mm512_set1_epi64(static_cast<long long>(word)));
 }
 
 // f of the flags x = R ^ K, as the flags of its expansion.
 TQV_ALWAYS_INLINE __m512i f_flags(const Constants& c, __m512i x) {
-    const __m512i index = _mm512_gf2p8affine_epi64_epi8(c.ones, x, 0);
+    const __m512i index = ct::in_registers(
+        [](__m512i ones, __m512i flags) { return _mm512_gf2p8affine_epi64_epi8(ones, flags, 0); }, c.ones, x);
     const __m512i low = _mm512_permutex2var_epi8(c.tableA0, index, c.tableA1);
     const __m512i high = _mm512_permutex2var_epi8(c.tableB0, index, c.tableB1);
     const __m512i outputs = _mm512_permutex2var_epi8(low, c.gather, high);
-    return _mm512_maskz_multishift_epi64_epi8(kFlagRows, c.route, outputs);
+    return ct::in_registers(
+        [](__m512i route, __m512i bytes) { return _mm512_maskz_multishift_epi64_epi8(kFlagRows, route, bytes); },
+        c.route, outputs);
 }
 
-TQV_ALWAYS_INLINE __m512i xor3(__m512i a, __m512i b, __m512i c) { return _mm512_ternarylogic_epi64(a, b, c, 0x96); }
+TQV_ALWAYS_INLINE __m512i xor3(__m512i a, __m512i b, __m512i c) {
+    return ct::in_registers([](__m512i x, __m512i y, __m512i z) { return _mm512_ternarylogic_epi64(x, y, z, 0x96); }, a,
+                            b, c);
+}
 
 TQV_ALWAYS_INLINE __m512i expand(std::uint32_t half) {
-    return _mm512_maskz_multishift_epi64_epi8(kFlagRows, load(kExpand), _mm512_set1_epi64(half));
+    return ct::in_registers(
+        [](__m512i control, __m512i bits) { return _mm512_maskz_multishift_epi64_epi8(kFlagRows, control, bits); },
+        load(kExpand), _mm512_set1_epi64(half));
 }
 
 TQV_ALWAYS_INLINE std::uint32_t collapse(__m512i flags) {
     // The zero-masking form: GCC 12 warns of the plain one's undefined fill.
-    const __m512i bytes = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, load(kCollapse), flags);
-    return static_cast<std::uint32_t>(_mm512_test_epi8_mask(bytes, _mm512_set1_epi8(1)));
+    return ct::in_registers(
+        [](__m512i control, __m512i bits) {
+            const __m512i bytes = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, control, bits);
+            return static_cast<std::uint32_t>(_mm512_test_epi8_mask(bytes, _mm512_set1_epi8(1)));
+        },
+        load(kCollapse), flags);
 }
 
 TQV_ALWAYS_INLINE void block(std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& schedule, const Constants& c) {

@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include "des_bitslice_kernel.h"
+#include "register_ops.h"
 #include "wipe.h"
 
 namespace tqv::des::bitslice_avx512 {
@@ -21,20 +22,23 @@ struct Zmm {
     static V splat64(std::uint64_t v) { return _mm512_set1_epi64(static_cast<long long>(v)); }
     template <int n>
     static V shl(V a) {
-        return _mm512_maskz_slli_epi64(0xff, a, n); // the unmasked form trips -Wmaybe-uninitialized
+        // The unmasked form trips -Wmaybe-uninitialized.
+        return ct::in_registers([](V x) { return _mm512_maskz_slli_epi64(0xff, x, n); }, a);
     }
     template <int n>
     static V shr(V a) {
-        return _mm512_maskz_srli_epi64(0xff, a, n);
+        return ct::in_registers([](V x) { return _mm512_maskz_srli_epi64(0xff, x, n); }, a);
     }
     static V and_(V a, V b) { return _mm512_and_si512(a, b); }
     static V or_(V a, V b) { return _mm512_or_si512(a, b); }
     static V xor_(V a, V b) { return _mm512_xor_si512(a, b); }
     static V andnot(V a, V b) { return _mm512_andnot_si512(a, b); }
-    static V not_(V a) { return _mm512_ternarylogic_epi64(a, a, a, 0x55); }
+    static V not_(V a) {
+        return ct::in_registers([](V x) { return _mm512_ternarylogic_epi64(x, x, x, 0x55); }, a);
+    }
     template <int imm>
     static V lut(V a, V b, V c) {
-        return _mm512_ternarylogic_epi64(a, b, c, imm);
+        return ct::in_registers([](V x, V y, V z) { return _mm512_ternarylogic_epi64(x, y, z, imm); }, a, b, c);
     }
 };
 
@@ -60,10 +64,12 @@ struct Ymm {
     static V or_(V a, V b) { return _mm256_or_si256(a, b); }
     static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
     static V andnot(V a, V b) { return _mm256_andnot_si256(a, b); }
-    static V not_(V a) { return _mm256_ternarylogic_epi64(a, a, a, 0x55); }
+    static V not_(V a) {
+        return ct::in_registers([](V x) { return _mm256_ternarylogic_epi64(x, x, x, 0x55); }, a);
+    }
     template <int imm>
     static V lut(V a, V b, V c) {
-        return _mm256_ternarylogic_epi64(a, b, c, imm);
+        return ct::in_registers([](V x, V y, V z) { return _mm256_ternarylogic_epi64(x, y, z, imm); }, a, b, c);
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include "always_inline.h"
 #include "des_key_bits.h"
+#include "register_ops.h"
 
 namespace tqv::des {
 namespace {
@@ -40,9 +41,12 @@ TQV_ALWAYS_INLINE void des_pass_keys(std::uint32_t pass[32], const std::uint8_t 
     const __m512i ones = _mm512_set1_epi8(1);
     for (int round = 0; round < kRounds; ++round) {
         // The zero-masking form: GCC 12 warns of the plain one's undefined fill.
-        const __m512i picked =
-            _mm512_maskz_multishift_epi64_epi8(~__mmask64{0}, _mm512_loadu_si512(kControls.offset[round].data()), bits);
-        const std::uint64_t word = _mm512_mask_test_epi8_mask(kControls.used[round], picked, ones);
+        const std::uint64_t word = ct::in_registers(
+            [](__m512i control, __m512i key, __m512i one, __mmask64 used) {
+                const __m512i picked = _mm512_maskz_multishift_epi64_epi8(~__mmask64{0}, control, key);
+                return static_cast<std::uint64_t>(_mm512_mask_test_epi8_mask(used, picked, one));
+            },
+            _mm512_loadu_si512(kControls.offset[round].data()), bits, ones, __mmask64{kControls.used[round]});
         const int at = reversed ? kRounds - 1 - round : round;
         pass[2 * at] = static_cast<std::uint32_t>(word);
         pass[2 * at + 1] = static_cast<std::uint32_t>(word >> 32);

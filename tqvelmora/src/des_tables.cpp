@@ -171,7 +171,6 @@ constexpr BitSelectTables make_bit_select_tables() {
 
 } // namespace
 
-constinit const SpTables sp_tables = make_sp_tables();
 constinit const SBoxes s_boxes = [] {
     SBoxes t{};
     for (int box = 0; box < 8; ++box)

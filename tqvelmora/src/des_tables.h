@@ -1,12 +1,11 @@
-// The DES tables of FIPS 46-3 and the lookup tables derived from them.
+// The DES tables of FIPS 46-3 and the forms of them that the serial round
+// uses.
 //
-// The round keeps each half block in a rotated frame so that the six input
-// bits of every S-box sit in the top six bits of a byte:
+// The serial round keeps each half block in a rotated frame so that the six
+// input bits of every S-box sit in the top six bits of a byte:
 //   u = rotr(R, 1) ^ ku   holds the inputs of S1, S3, S5, S7 in its bytes,
 //   t = rotr(R, 5) ^ kt   those of S2, S4, S6, S8.
-// Each byte then indexes a 256-entry table whose entry is the S-box output
-// already passed through P and rotated into the same frame, so a round is
-// two XORs with the key, eight byte extractions, eight loads and XORs.
+// The key schedule writes its round keys in the same frames.
 #ifndef TQVELMORA_DES_TABLES_H
 #define TQVELMORA_DES_TABLES_H
 
@@ -27,10 +26,11 @@ inline constexpr int kTFrameShift = 4;
 // even boxes read u, odd boxes t.
 constexpr int frame_rotation(int box) { return (box % 2 == 0) ? kStateRotation : kStateRotation + kTFrameShift; }
 
-// Eight 256-entry tables (8 KiB in all): table 4*w + b is indexed by byte b
-// (0 = least significant) of frame word w (0 = u, 1 = t).
+// Eight 256-entry tables: table 4*w + b, indexed by byte b (0 = least
+// significant) of frame word w (0 = u, 1 = t), gives the round's output for
+// that byte. The cipher indexes no table by secret data; these serve
+// des_tables.cpp's compile-time checks of the forms it does use.
 using SpTables = std::array<std::array<std::uint32_t, 256>, 8>;
-extern const SpTables sp_tables;
 
 // PC1 (FIPS 46-3): bit (55 - i) of C||D is key bit kPc1[i] (1 = most
 // significant bit of the first key byte). Here rather than with the other

@@ -23,6 +23,18 @@ using tqv::args::Mode;
 
 namespace {
 
+// Each operation does its work out of line, in the function of the same name
+// in lower case, and then zeroes the stack below its own frame: every frame
+// that held a secret, and every register spilled there, lies in reach of
+// tqv::wipe_stack. The cipher's calls go deepest.
+#if defined(__GNUC__) || defined(__clang__)
+#  define TQV_NOINLINE __attribute__((noinline))
+#else
+#  define TQV_NOINLINE
+#endif
+constexpr std::size_t kCipherStackBytes = 8 * 1024;
+constexpr std::size_t kCodecStackBytes = 1024;
+
 constexpr std::size_t kKeyBytes = 24;
 constexpr std::size_t kIvBytes = 8;
 
@@ -95,9 +107,8 @@ void run_mode(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, con
     }
 }
 
-} // namespace
-
-int32_t CNV_HexStrFromBytes(char* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength) {
+TQV_NOINLINE int32_t hex_str_from_bytes(char* output, int32_t outputCapacity, const uint8_t* input,
+                                        int32_t inputLength) {
     if (input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0 || inputLength > INT32_MAX / 2) return TQV_E_BAD_LENGTH;
     const int32_t needed = 2 * inputLength;
@@ -108,7 +119,7 @@ int32_t CNV_HexStrFromBytes(char* output, int32_t outputCapacity, const uint8_t*
     return needed;
 }
 
-int32_t CNV_BytesFromHexStr(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
+TQV_NOINLINE int32_t bytes_from_hex_str(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
     if (inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     std::size_t n = 0;
@@ -120,8 +131,8 @@ int32_t CNV_BytesFromHexStr(uint8_t* output, int32_t outputCapacity, const char*
     return as_result(n);
 }
 
-int32_t PAD_BytesBlock(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
-                       int32_t blockLength, int32_t options) {
+TQV_NOINLINE int32_t pad_bytes_block(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
+                                     int32_t blockLength, int32_t options) {
     if (input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -137,8 +148,8 @@ int32_t PAD_BytesBlock(uint8_t* output, int32_t outputCapacity, const uint8_t* i
     return as_result(n + pad);
 }
 
-int32_t PAD_UnpadBytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
-                       int32_t blockLength, int32_t options) {
+TQV_NOINLINE int32_t unpad_bytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
+                                 int32_t blockLength, int32_t options) {
     if (output == nullptr || input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -155,7 +166,8 @@ int32_t PAD_UnpadBytes(uint8_t* output, int32_t outputCapacity, const uint8_t* i
     return kept;
 }
 
-int32_t PAD_HexBlock(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
+TQV_NOINLINE int32_t pad_hex_block(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength,
+                                   int32_t options) {
     if (inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -176,7 +188,8 @@ int32_t PAD_HexBlock(char* output, int32_t outputCapacity, const char* inputHex,
     return as_result(needed);
 }
 
-int32_t PAD_UnpadHex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
+TQV_NOINLINE int32_t unpad_hex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength,
+                               int32_t options) {
     if (output == nullptr || inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -199,8 +212,8 @@ int32_t PAD_UnpadHex(char* output, int32_t outputCapacity, const char* inputHex,
     return as_result(keptDigits);
 }
 
-int32_t TDEA_BytesMode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key, int32_t direction,
-                       const char* mode, const uint8_t* iv) {
+TQV_NOINLINE int32_t bytes_mode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key,
+                                int32_t direction, const char* mode, const uint8_t* iv) {
     if (output == nullptr || input == nullptr || key == nullptr || mode == nullptr) return TQV_E_NULL_POINTER;
     const Mode m = tqv::args::parse_mode(mode);
     if (m == Mode::unknown) return TQV_E_BAD_MODE;
@@ -218,8 +231,8 @@ int32_t TDEA_BytesMode(uint8_t* output, const uint8_t* input, int32_t length, co
     return TQV_OK;
 }
 
-int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int32_t direction, const char* mode,
-                     const char* ivHex) {
+TQV_NOINLINE int32_t hex_mode(char* output, const char* inputHex, const char* keyHex, int32_t direction,
+                              const char* mode, const char* ivHex) {
     if (output == nullptr || inputHex == nullptr || keyHex == nullptr || mode == nullptr) return TQV_E_NULL_POINTER;
     const Mode m = tqv::args::parse_mode(mode);
     if (m == Mode::unknown) return TQV_E_BAD_MODE;
@@ -262,5 +275,59 @@ int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int
     }
     tqv::secure_wipe(key);
     tqv::secure_wipe(chain);
+    return result;
+}
+
+} // namespace
+
+int32_t CNV_HexStrFromBytes(char* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength) {
+    const int32_t result = hex_str_from_bytes(output, outputCapacity, input, inputLength);
+    tqv::wipe_stack(kCodecStackBytes);
+    return result;
+}
+
+int32_t CNV_BytesFromHexStr(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
+    const int32_t result = bytes_from_hex_str(output, outputCapacity, inputHex);
+    tqv::wipe_stack(kCodecStackBytes);
+    return result;
+}
+
+int32_t PAD_BytesBlock(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
+                       int32_t blockLength, int32_t options) {
+    const int32_t result = pad_bytes_block(output, outputCapacity, input, inputLength, blockLength, options);
+    tqv::wipe_stack(kCodecStackBytes);
+    return result;
+}
+
+int32_t PAD_UnpadBytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
+                       int32_t blockLength, int32_t options) {
+    const int32_t result = unpad_bytes(output, outputCapacity, input, inputLength, blockLength, options);
+    tqv::wipe_stack(kCodecStackBytes);
+    return result;
+}
+
+int32_t PAD_HexBlock(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
+    const int32_t result = pad_hex_block(output, outputCapacity, inputHex, blockLength, options);
+    tqv::wipe_stack(kCodecStackBytes);
+    return result;
+}
+
+int32_t PAD_UnpadHex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
+    const int32_t result = unpad_hex(output, outputCapacity, inputHex, blockLength, options);
+    tqv::wipe_stack(kCodecStackBytes);
+    return result;
+}
+
+int32_t TDEA_BytesMode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key, int32_t direction,
+                       const char* mode, const uint8_t* iv) {
+    const int32_t result = bytes_mode(output, input, length, key, direction, mode, iv);
+    tqv::wipe_stack(kCipherStackBytes);
+    return result;
+}
+
+int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int32_t direction, const char* mode,
+                     const char* ivHex) {
+    const int32_t result = hex_mode(output, inputHex, keyHex, direction, mode, ivHex);
+    tqv::wipe_stack(kCipherStackBytes);
     return result;
 }

@@ -401,6 +401,41 @@ def permute_lut(e, first):
     return ("lut", args[0], args[1], args[2], imm)
 
 
+def reorder_for_copies(exprs, outputs):
+    """The same gates in another order, one that lets more of them take an
+    operand for the last time (see dying_first): of the gates whose
+    operands are ready, the first that is the last user of one of them, else
+    the first. The order stays topological."""
+    users = {}
+    for k, e in enumerate(exprs):
+        for a in set(args_of(e)):
+            users.setdefault(a, set()).add(k)
+    for o in outputs:
+        users.setdefault(o, set()).add(None)  # an output lives to the end
+    done, order, ready_nodes = set(), [], set(range(6))
+    while len(order) < len(exprs):
+        candidates = [k for k in range(len(exprs)) if k not in done and all(a in ready_nodes for a in args_of(exprs[k]))]
+        pick = candidates[0]
+        for k in candidates:
+            if any(a >= 6 and users[a] - done == {k} for a in set(args_of(exprs[k]))):
+                pick = k
+                break
+        done.add(pick)
+        order.append(pick)
+        ready_nodes.add(6 + pick)
+    renumber = {k: k for k in range(6)}
+    for new, old in enumerate(order):
+        renumber[6 + old] = 6 + new
+    result = []
+    for old in order:
+        e = exprs[old]
+        if e[0] == "lut":
+            result.append(("lut", renumber[e[1]], renumber[e[2]], renumber[e[3]], e[4]))
+        else:
+            result.append((e[0],) + tuple(renumber[a] for a in e[1:]))
+    return result, [renumber[o] for o in outputs]
+
+
 def dying_first(exprs, outputs):
     """vpternlog overwrites its first operand: a gate whose first operand is
     used again later costs a register copy. Puts first, where there is one,
@@ -483,6 +518,7 @@ def generate(boxes, recipes):
         for b, box in enumerate(boxes):
             exprs, outputs = build_outputs(gs, box, recipes[(gs.name, b)])
             if gs is ThreeInputLuts:
+                exprs, outputs = reorder_for_copies(exprs, outputs)
                 exprs = dying_first(exprs, outputs)
             if evaluate(exprs, outputs) != output_tts(box):
                 raise RuntimeError("S%d %s: circuit does not compute the box" % (b + 1, gs.name))

@@ -1,0 +1,35 @@
+# Builds the MemorySanitizer check: the library's sources, each with its
+# path's flags, and MsanHarness.cpp, compiled and linked by clang with
+# -fsanitize=memory. Run by ctest (the build itself uses AddressSanitizer or
+# no sanitizer, which cannot be mixed with it).
+#   -DCLANG=<clang++> -DSOURCE_DIR=<repository> -DOUT=<folder>
+#   -DSOURCES=<list of tqvelmora/src files> -DFLAGS_avx2=... -DFLAGS_avx512=...
+#   -DFLAGS_avx512_vbmi=...
+#   (lists separated by "|", which ctest passes through)
+foreach(list SOURCES FLAGS_avx2 FLAGS_avx512 FLAGS_avx512_vbmi)
+    string(REPLACE "|" ";" ${list} "${${list}}")
+endforeach()
+file(MAKE_DIRECTORY ${OUT})
+set(common -O1 -g -std=c++20 -fsanitize=memory -fno-omit-frame-pointer -fno-exceptions -fno-rtti
+    -DTQVELMORA_BUILDING -DTQVELMORA_X86_PATHS -DTQVELMORA_CT_MSAN
+    -I${SOURCE_DIR}/tqvelmora/include -I${SOURCE_DIR}/tqvelmora/src -I${SOURCE_DIR}/tests/support)
+set(objects)
+foreach(source IN LISTS SOURCES)
+    get_filename_component(name ${source} NAME_WE)
+    set(flags)
+    if(name MATCHES "_(avx2|avx512|avx512_vbmi)$")
+        set(flags ${FLAGS_${CMAKE_MATCH_1}})
+    endif()
+    set(object ${OUT}/${name}.o)
+    execute_process(COMMAND ${CLANG} ${common} ${flags} -c ${SOURCE_DIR}/tqvelmora/src/${source} -o ${object}
+                    RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "msan: ${source} did not compile")
+    endif()
+    list(APPEND objects ${object})
+endforeach()
+execute_process(COMMAND ${CLANG} ${common} ${SOURCE_DIR}/tests/ct/MsanHarness.cpp ${objects}
+                -o ${OUT}/msan_harness RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "msan: the harness did not link")
+endif()
