@@ -13,6 +13,7 @@ set(TQVELMORA_SOURCES
     des_bitslice_avx512.cpp
     des_bitslice_portable.cpp
     des_key_schedule.cpp
+    des_key_schedule_avx2.cpp
     des_key_schedule_avx512_vbmi.cpp
     des_short_inputs.cpp
     des_tables.cpp

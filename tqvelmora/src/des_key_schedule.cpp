@@ -102,7 +102,12 @@ void des_pass_keys(std::uint32_t pass[32], const std::uint8_t key[8], bool rever
 
 void tdea_key_schedule(TdeaSchedule& schedule, const std::uint8_t key[24], bool encrypt) {
 #if defined(TQVELMORA_X86_PATHS)
-    if (cpu::active() == cpu::Path::avx512_vbmi) return tdea_key_schedule_avx512_vbmi(schedule, key, encrypt);
+    switch (cpu::active()) {
+    case cpu::Path::avx512_vbmi: return tdea_key_schedule_avx512_vbmi(schedule, key, encrypt);
+    case cpu::Path::avx512:
+    case cpu::Path::avx2: return tdea_key_schedule_avx2(schedule, key, encrypt);
+    case cpu::Path::portable: break;
+    }
 #endif
     if (encrypt) {
         des_pass_keys(schedule.k, key, false);

@@ -21,6 +21,8 @@ void tdea_key_schedule(TdeaSchedule& schedule, const std::uint8_t key[24], bool 
 #if defined(TQVELMORA_X86_PATHS)
 // The same with AVX-512 VBMI: each round's key word gathered in one step.
 void tdea_key_schedule_avx512_vbmi(TdeaSchedule& schedule, const std::uint8_t key[24], bool encrypt);
+// The same with AVX2: each half of a round's key word gathered in one step.
+void tdea_key_schedule_avx2(TdeaSchedule& schedule, const std::uint8_t key[24], bool encrypt);
 #endif
 
 } // namespace tqv::des
