@@ -28,7 +28,9 @@ run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE
 # stopped when the suite is done, however it ends.
 wine_launcher="$top/build/windows/wine/kestrune-wine"
 trap '[[ -x "$wine_launcher" ]] && "$wine_launcher" --stop' EXIT
+# KESTRUNE_BUILD_APP=ON: build folders from before the Win32 program have it
+# OFF in their cache.
 run_suite windows -DCMAKE_BUILD_TYPE=Release \
           -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/x86_64-w64-mingw32.cmake" \
-          -DKESTRUNE_BUILD_BENCH=OFF
+          -DKESTRUNE_BUILD_APP=ON -DKESTRUNE_BUILD_BENCH=OFF
 exit $status
