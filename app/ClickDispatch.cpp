@@ -3,10 +3,7 @@
 #include "AppInfo.h"
 #include "LibraryUnavailable.h"
 #include "MemoryReserve.h"
-
-#include <QCoreApplication>
-#include <QString>
-#include <QThread>
+#include "Utf8Text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +15,7 @@ namespace kestrune {
 
 namespace {
 
-Text FromUtf8(const char* message) { return QString::fromUtf8(message).toStdU16String(); }
+Text FromUtf8(const char* message) { return TextFromUtf8(message); }
 
 // "An unexpected error ended <the application's name>".
 Text UnexpectedError() { return u"An unexpected error ended " + FromUtf8(appinfo::kName); }
@@ -62,14 +59,6 @@ void WriteToStandardError(const Text& text) noexcept {
 }
 
 } // namespace
-
-void TerminateApplication(int status) {
-    if (QCoreApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > 0) {
-        QCoreApplication::exit(status);
-    } else {
-        std::exit(status);
-    }
-}
 
 void EndAtOnce(int status) { std::_Exit(status); }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Runs a click handler so that no exception ever reaches Qt's event loop.
+// Runs a click handler so that no exception ever reaches the platform's
+// event loop (Qt's, or the Win32 message loop).
 
 #include "LastReport.h"
 #include "MessageBoxes.h"
@@ -14,8 +15,8 @@ inline constexpr int kUnexpectedErrorStatus = 1;
 // Ends the program with the given status.
 using Terminate = std::function<void(int status)>;
 
-// Ends the program: leaves the running Qt event loop with status, so that
-// QApplication::exec() returns it; without a running loop, exits at once.
+// Ends the program with status, through the front end's own event loop
+// (app/qt/TerminateApplication.cpp, app/win32/TerminateApplication.cpp).
 void TerminateApplication(int status);
 
 // Ends the program at once, running nothing more of it or of the toolkit.

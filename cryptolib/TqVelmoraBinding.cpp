@@ -15,6 +15,16 @@ namespace kestrune {
 TQVELMORA_OPERATIONS(KESTRUNE_MATCHES_HEADER)
 #undef KESTRUNE_MATCHES_HEADER
 
+namespace {
+// A path in UTF-8, as the messages are (string() would use the ANSI code
+// page on Windows, and fail on a folder name that it cannot hold), with the
+// system's own separators.
+std::string Utf8(std::filesystem::path path) {
+    const std::u8string text = path.make_preferred().u8string();
+    return std::string(text.begin(), text.end());
+}
+} // namespace
+
 const char* const TqVelmoraBinding::FileName = KESTRUNE_TQVELMORA_FILE_NAME;
 
 TqVelmoraBinding::TqVelmoraBinding() : TqVelmoraBinding(ProgramDirectory(), true) {}
@@ -41,10 +51,10 @@ const SharedObject& TqVelmoraBinding::Loaded() {
         std::string reason;
         library_ = SharedObject::OpenFile(file, reason);
         if (library_.IsOpen()) {
-            loadedFrom_ = file.string();
+            loadedFrom_ = Utf8(file);
             return library_;
         }
-        tried(file.string(), reason);
+        tried(Utf8(file), reason);
     }
     if (searchStandardPath_) {
         std::string reason;

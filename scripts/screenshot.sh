@@ -2,8 +2,10 @@
 # Takes the screenshots in docs/: the program on a private X server (Xvfb)
 # with a small window manager (openbox), after a click on "Do `Bytes' Test":
 # docs/screenshot.png shows Form1 and the ciphertext box,
-# docs/screenshot-decrypted.png Form1 and the decrypted text.
-# Builds build/release (or reuses it) first.
+# docs/screenshot-decrypted.png Form1 and the decrypted text; then the
+# Windows program under Wine: docs/screenshot-windows.png, Form1 and the
+# ciphertext box. Builds build/release and build/windows (or reuses them)
+# first.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$top/scripts/install-deps.sh" packages-run.txt packages-screenshot.txt
@@ -15,10 +17,22 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
 fi
 cmake --build "$build" --target kestrune tqVelmora
 
+windows_build="$top/build/windows"
+if [[ ! -f "$windows_build/CMakeCache.txt" ]]; then
+    cmake -S "$top" -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/x86_64-w64-mingw32.cmake" \
+          -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCH=OFF >/dev/null
+fi
+cmake --build "$windows_build" --target kestrune tqVelmora
+wine="$windows_build/wine/kestrune-wine"
+
 work=$(mktemp -d)
 pids=()
+wine_started=
 cleanup() {
-    # Only what this script started, newest first.
+    # The Windows processes through their prefix's wineserver; then only
+    # what this script started, newest first.
+    [[ -n "$wine_started" ]] && "$wine" --stop
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         kill "${pids[i]}" 2>/dev/null || true
         wait "${pids[i]}" 2>/dev/null || true
@@ -86,7 +100,8 @@ pids+=($!)
 sleep 1
 
 (cd "$work" && exec "$build/bin/kestrune") &
-pids+=($!)
+linux_program=$!
+pids+=($linux_program)
 form=$(window_named '^Form1$')
 # (No --sync on moves: xdotool would wait for ever for a window already there.)
 xdotool windowmove "$form" 24 40
@@ -107,4 +122,19 @@ shoot() {  # shoot TITLE FILE: moves the box beside Form1, then takes the shot.
 }
 shoot 'Encryption Output' "$top/docs/screenshot.png"
 shoot 'Decryption Output' "$top/docs/screenshot-decrypted.png"
-echo "Wrote docs/screenshot.png and docs/screenshot-decrypted.png"
+
+# The Windows program, in the same place, under Wine.
+kill "$linux_program"
+wait "$linux_program" 2>/dev/null || true
+"$wine" --stop   # no desktop process of another display may be left
+wine_started=yes
+(cd "$work" && exec "$wine" "$windows_build/bin/kestrune.exe" >/dev/null 2>&1) &
+pids+=($!)
+form=$(window_named '^Form1$')
+xdotool windowmove "$form" 24 40
+timeout 10 xdotool windowactivate --sync "$form"
+sleep 0.5
+xdotool mousemove --window "$form" 158 72 click 1
+shoot 'Encryption Output' "$top/docs/screenshot-windows.png"
+window_named '^Decryption Output$' >/dev/null
+echo "Wrote docs/screenshot.png, docs/screenshot-decrypted.png and docs/screenshot-windows.png"

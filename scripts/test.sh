@@ -30,5 +30,5 @@ wine_launcher="$top/build/windows/wine/kestrune-wine"
 trap '[[ -x "$wine_launcher" ]] && "$wine_launcher" --stop' EXIT
 run_suite windows -DCMAKE_BUILD_TYPE=Release \
           -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/x86_64-w64-mingw32.cmake" \
-          -DKESTRUNE_BUILD_APP=OFF -DKESTRUNE_BUILD_BENCH=OFF
+          -DKESTRUNE_BUILD_BENCH=OFF
 exit $status

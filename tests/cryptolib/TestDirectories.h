@@ -2,21 +2,37 @@
 // Folders for the binding's tests: a fresh temporary folder removed at the
 // end of the test, and a change of the current directory that is undone.
 
+#include "TqVelmoraBinding.h"
+
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 
-#include <unistd.h>
+#if !defined(_WIN32)
+#  include <unistd.h>
+#endif
 
 namespace kestrune::testing {
 
 class TemporaryDirectory {
 public:
     TemporaryDirectory() {
+#if defined(_WIN32)
+        // A new folder of a random name; create_directory fails on one that exists.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::filesystem::path candidate =
+                std::filesystem::temp_directory_path() / ("kestrune-binding-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate)) path_ = std::filesystem::canonical(candidate);
+        }
+        if (path_.empty()) throw std::runtime_error("no temporary folder");
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-binding-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = std::filesystem::canonical(pattern);
+#endif
     }
     ~TemporaryDirectory() {
         std::error_code ignored;
@@ -30,7 +46,7 @@ public:
     // Copies `library` into this folder under the library's file name.
     void Place(const std::filesystem::path& library, const std::filesystem::path& subfolder = {}) const {
         std::filesystem::create_directories(path_ / subfolder);
-        std::filesystem::copy_file(library, path_ / subfolder / "libtqVelmora.so");
+        std::filesystem::copy_file(library, path_ / subfolder / TqVelmoraBinding::FileName);
     }
 
 private:

@@ -10,7 +10,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#  include <windows.h>
+#endif
+
 #include <climits>
+#include <fstream>
 #include <functional>
 
 namespace kestrune {
@@ -26,6 +31,35 @@ const std::filesystem::path CompleteStub = STUB_COMPLETE_FILE;
 const std::filesystem::path StubWithoutHexMode = STUB_WITHOUT_HEXMODE_FILE;
 
 const void* Address(const void* pointer) { return pointer; }
+
+// The library's file name, and the loader's own words for each failure.
+const std::string LibraryFile = TqVelmoraBinding::FileName;
+#if defined(_WIN32)
+// The system's text for an error code, in UTF-8, without its line end.
+std::string SystemText(DWORD code) {
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string utf8;
+    for (const wchar_t* c = text; c && *c && *c != L'\r' && *c != L'\n'; ++c) utf8 += static_cast<char>(*c);
+    LocalFree(text);
+    return utf8;
+}
+const std::string kNoSuchFile = SystemText(ERROR_MOD_NOT_FOUND);
+const std::string kNotALibrary = SystemText(ERROR_BAD_EXE_FORMAT).substr(0, 12);
+const std::string kNoSuchOperation = SystemText(ERROR_PROC_NOT_FOUND);
+#else
+// The binding's own check of the file, before the loader sees it.
+const std::string kNotALibrary = " is not a shared library";
+const std::string kNoSuchFile = "cannot open shared object file: No such file or directory";
+const std::string kNoSuchOperation = "undefined symbol";
+#endif
+
+// A path as the binding's messages write it (UTF-8, the system's separators).
+std::string Utf8(std::filesystem::path path) {
+    const std::u8string text = path.make_preferred().u8string();
+    return std::string(text.begin(), text.end());
+}
 
 // The message of the LibraryUnavailable that `call` raises.
 std::string UnavailableMessage(const std::function<void()>& call) {
@@ -112,20 +146,17 @@ TEST(TqVelmoraBinding, AMissingLibraryNamesTheFileTriedAndTheLoaderReason) {
     TqVelmoraBinding binding(empty.path(), false);
     RecordBuffer out;
     EXPECT_THAT(UnavailableMessage([&] { binding.PAD_HexBlock(out.text(), 0, "", 8, 0); }),
-                AllOf(HasSubstr((empty.path() / "libtqVelmora.so").string()),
-                      HasSubstr("cannot open shared object file: No such file or directory")));
+                AllOf(HasSubstr(Utf8(empty.path() / LibraryFile)), HasSubstr(kNoSuchFile)));
 }
 
 TEST(TqVelmoraBinding, AFileThatIsNotALibraryIsRefusedByName) {
     TemporaryDirectory folder;
-    std::FILE* file = std::fopen((folder.path() / "libtqVelmora.so").c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs("not a library\n", file);
-    std::fclose(file);
+    std::ofstream(folder.path() / LibraryFile) << "not a library\n";
+    ASSERT_TRUE(std::filesystem::exists(folder.path() / LibraryFile));
     TqVelmoraBinding binding(folder.path(), false);
     RecordBuffer out;
     EXPECT_THAT(UnavailableMessage([&] { binding.CNV_BytesFromHexStr(out.bytes(), 0, ""); }),
-                HasSubstr((folder.path() / "libtqVelmora.so").string() + " is not a shared library"));
+                AllOf(HasSubstr(Utf8(folder.path() / LibraryFile)), HasSubstr(kNotALibrary)));
 }
 
 TEST(TqVelmoraBinding, AMissingOperationIsNamedAndTheOthersStillWork) {
@@ -133,9 +164,9 @@ TEST(TqVelmoraBinding, AMissingOperationIsNamedAndTheOthersStillWork) {
     const char hex[] = "00";
     RecordBuffer out;
     const auto callHexMode = [&] { binding.TDEA_HexMode(out.text(), hex, hex, -1, "CBC", hex); };
-    EXPECT_THAT(
-        UnavailableMessage(callHexMode),
-        AllOf(HasSubstr("TDEA_HexMode"), HasSubstr(StubWithoutHexMode.string()), HasSubstr("undefined symbol")));
+    EXPECT_THAT(UnavailableMessage(callHexMode),
+                AllOf(HasSubstr("TDEA_HexMode"), HasSubstr(Utf8(StubWithoutHexMode.parent_path() / LibraryFile)),
+                      HasSubstr(kNoSuchOperation)));
 
     EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 2, hex, 8, 0), stub::ResultOf("PAD_UnpadHex"));
     EXPECT_EQ(out.record(), ExpectedRecord("without-hexmode", "PAD_UnpadHex %p %d %p %d %d", Address(out.text()), 2,
@@ -147,8 +178,7 @@ TEST(TqVelmoraBinding, ALibraryThatAppearsLaterIsLoadedByTheSameBinding) {
     TemporaryDirectory folder;
     TqVelmoraBinding binding(folder.path(), false);
     RecordBuffer out;
-    EXPECT_THAT(UnavailableMessage([&] { binding.CNV_BytesFromHexStr(out.bytes(), 0, ""); }),
-                HasSubstr("libtqVelmora.so"));
+    EXPECT_THAT(UnavailableMessage([&] { binding.CNV_BytesFromHexStr(out.bytes(), 0, ""); }), HasSubstr(LibraryFile));
 
     folder.Place(CompleteStub);
     EXPECT_EQ(binding.PAD_HexBlock(out.text(), 0, "", 8, 0), stub::ResultOf("PAD_HexBlock"));
@@ -163,7 +193,9 @@ TEST(TqVelmoraBinding, TheLoadedLibraryIsKeptWhenItsFileGoesAway) {
     RecordBuffer out;
     EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 0, "", 8, 0), stub::ResultOf("PAD_UnpadHex"));
 
-    std::filesystem::remove(folder.path() / "libtqVelmora.so");
+    // Windows refuses to remove a loaded DLL; the binding keeps it all the same.
+    std::error_code notRemovable;
+    std::filesystem::remove(folder.path() / LibraryFile, notRemovable);
     // Bound before, and bound now for the first time, both from the kept library.
     EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 0, "", 8, 0), stub::ResultOf("PAD_UnpadHex"));
     EXPECT_EQ(binding.TDEA_HexMode(out.text(), "", "", 0, "", ""), stub::ResultOf("TDEA_HexMode"));
@@ -197,7 +229,7 @@ TEST(TqVelmoraBinding, TheCurrentDirectoryIsNeverSearched) {
         SCOPED_TRACE(programDirectory);
         TqVelmoraBinding binding(programDirectory, false);
         EXPECT_THAT(UnavailableMessage([&] { binding.CNV_HexStrFromBytes(out.text(), 0, nullptr, 0); }),
-                    HasSubstr("libtqVelmora.so"));
+                    HasSubstr(LibraryFile));
         EXPECT_EQ(out.record(), "");
     }
 }

@@ -48,7 +48,15 @@ TEST_P(VersionRecordOf, BuiltFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, VersionRecordOf,
-                         ::testing::Values(Expected{"tqVelmora_dll",
+                         ::testing::Values(Expected{"kestrune_exe",
+                                                    KESTRUNE_EXE,
+                                                    VFT_APP,
+                                                    {{L"FileVersion", L"1.00"},
+                                                     {L"ProductVersion", L"1.00"},
+                                                     {L"ProductName", L"Kestrune"},
+                                                     {L"InternalName", L"Kestrune"},
+                                                     {L"OriginalFilename", L"kestrune.exe"}}},
+                                           Expected{"tqVelmora_dll",
                                                     TQVELMORA_DLL,
                                                     VFT_DLL,
                                                     {{L"FileVersion", L"1.00"},
