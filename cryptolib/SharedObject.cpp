@@ -41,20 +41,25 @@ SharedObject& SharedObject::operator=(SharedObject&& other) noexcept {
 
 namespace {
 // The system's own text for the last error, in UTF-8 like every message of
-// the binding (the ANSI code page may not hold the system's language).
-std::string LastErrorText() {
+// the binding (the ANSI code page may not hold the system's language). The
+// text of a loader's refusal has a place for the file's name ("%1 is not a
+// valid Win32 application"): `subject` is put there.
+std::string LastErrorText(const std::wstring& subject) {
     const DWORD code = GetLastError();
     wchar_t* text = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                    code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide = text ? text : L"";
+    if (text) LocalFree(text);
+    for (std::size_t at = wide.find(L"%1"); at != std::wstring::npos; at = wide.find(L"%1", at + subject.size()))
+        wide.replace(at, 2, subject);
     std::string reason;
-    if (text) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (!wide.empty()) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
         if (size > 1) {
             reason.resize(static_cast<std::size_t>(size - 1));
-            WideCharToMultiByte(CP_UTF8, 0, text, -1, reason.data(), size, nullptr, nullptr);
+            WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, reason.data(), size, nullptr, nullptr);
         }
-        LocalFree(text);
     }
     if (reason.empty()) reason = "error " + std::to_string(code);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
@@ -71,7 +76,7 @@ SharedObject SharedObject::OpenFile(const std::filesystem::path& file, std::stri
     // The library's own dependencies come from its folder and the system.
     HMODULE module =
         LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    if (!module) reason = LastErrorText();
+    if (!module) reason = LastErrorText(std::filesystem::path(file).make_preferred().wstring());
     return SharedObject(module);
 }
 
@@ -80,13 +85,13 @@ SharedObject SharedObject::OpenFromStandardSearch(const std::string& fileName, s
     // folders; neither the current directory nor PATH.
     HMODULE module = LoadLibraryExW(std::filesystem::path(fileName).c_str(), nullptr,
                                     LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    if (!module) reason = LastErrorText();
+    if (!module) reason = LastErrorText(std::filesystem::path(fileName).wstring());
     return SharedObject(module);
 }
 
 SharedObject::Symbol SharedObject::Find(const char* name, std::string& reason) const {
     FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), name);
-    if (!address) reason = LastErrorText();
+    if (!address) reason = LastErrorText(std::filesystem::path(name).wstring());
     return reinterpret_cast<Symbol>(address);
 }
 

@@ -46,7 +46,15 @@ std::string SystemText(DWORD code) {
     return utf8;
 }
 const std::string kNoSuchFile = SystemText(ERROR_MOD_NOT_FOUND);
-const std::string kNotALibrary = SystemText(ERROR_BAD_EXE_FORMAT).substr(0, 12);
+// The text's words around its place for the file's name ("%1"), which the
+// binding fills: the longer side of it.
+std::string AroundTheName(const std::string& text) {
+    const std::size_t at = text.find("%1");
+    if (at == std::string::npos) return text;
+    const std::string before = text.substr(0, at), after = text.substr(at + 2);
+    return before.size() >= after.size() ? before : after;
+}
+const std::string kNotALibrary = AroundTheName(SystemText(ERROR_BAD_EXE_FORMAT));
 const std::string kNoSuchOperation = SystemText(ERROR_PROC_NOT_FOUND);
 #else
 // The binding's own check of the file, before the loader sees it.
