@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "des_serial_core.h"
 #include "des_tables.h"
@@ -215,20 +216,16 @@ TQV_ALWAYS_INLINE std::uint32_t collapse(__m512i flags) {
         load(kCollapse), flags);
 }
 
-// N independent blocks at once: the rounds' chain of dependent steps is what
-// a block costs, so interleaved blocks fill each other's waits.
+// The 48 rounds on N independent blocks' halves, as flags: L0, R0 in, R16,
+// L16 of the last pass out (the last round does not swap). The rounds'
+// chain of dependent steps is what a block costs, so interleaved blocks
+// fill each other's waits.
 template <int N>
-TQV_ALWAYS_INLINE void blocks(std::uint32_t (&hi)[N], std::uint32_t (&lo)[N], const TdeaSchedule& schedule,
-                              const Constants& c) {
-    __m512i l[N], r[N], x[N];
+TQV_ALWAYS_INLINE void rounds(__m512i (&l)[N], __m512i (&r)[N], const TdeaSchedule& schedule, const Constants& c) {
+    __m512i x[N];
     const std::uint32_t* k = schedule.k;
     const __m512i first = key_flags(c, k);
-    for (int b = 0; b < N; ++b) {
-        initial_permutation(hi[b], lo[b]);
-        l[b] = expand(hi[b]);
-        r[b] = expand(lo[b]);
-        x[b] = _mm512_xor_si512(r[b], first);
-    }
+    for (int b = 0; b < N; ++b) x[b] = _mm512_xor_si512(r[b], first);
 #pragma GCC unroll 48
     for (int n = 0; n < 3 * kRounds; ++n, k += 2) {
         const bool last = n + 1 == 3 * kRounds;
@@ -249,36 +246,70 @@ TQV_ALWAYS_INLINE void blocks(std::uint32_t (&hi)[N], std::uint32_t (&lo)[N], co
             }
         }
     }
-    for (int b = 0; b < N; ++b) {
-        // After the last pass: R16 || L16, as the swap-free last round left them.
-        hi[b] = collapse(l[b]);
-        lo[b] = collapse(r[b]);
-        final_permutation(hi[b], lo[b]);
-    }
 }
 
-TQV_ALWAYS_INLINE void block(std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& schedule, const Constants& c) {
-    std::uint32_t h[1] = {hi}, l[1] = {lo};
-    blocks<1>(h, l, schedule, c);
-    hi = h[0];
-    lo = l[0];
+// A block after IP, as the flags of its halves.
+TQV_ALWAYS_INLINE void expand_block(const std::uint8_t* in, __m512i& l, __m512i& r) {
+    std::uint32_t hi = serial::load_be(in), lo = serial::load_be(in + 4);
+    initial_permutation(hi, lo);
+    l = expand(hi);
+    r = expand(lo);
 }
+
+// The block that the halves' flags (R16, L16) give after FP.
+TQV_ALWAYS_INLINE void collapse_block(std::uint8_t* out, __m512i l, __m512i r) {
+    std::uint32_t hi = collapse(l), lo = collapse(r);
+    final_permutation(hi, lo);
+    serial::store_be(out, hi);
+    serial::store_be(out + 4, lo);
+}
+
+template <int N>
+TQV_ALWAYS_INLINE void ecb_blocks(std::uint8_t* out, const std::uint8_t* in, const TdeaSchedule& schedule,
+                                  const Constants& c) {
+    __m512i l[N], r[N];
+    for (int b = 0; b < N; ++b) expand_block(in + 8 * b, l[b], r[b]);
+    rounds<N>(l, r, schedule, c);
+    for (int b = 0; b < N; ++b) collapse_block(out + 8 * b, l[b], r[b]);
+}
+
+// Blocks interleaved in ECB: measured on Zen 4, four in flight take
+// little longer than one.
+constexpr std::size_t kInterleaved = 4;
 
 } // namespace
 
+// Each block's input to IP is the plaintext XOR the previous ciphertext, and
+// IP undoes the previous block's FP: so the next block's flags are this
+// block's output flags XOR those of IP(plaintext), and the chain from block
+// to block is one XOR. FP and IP of the output and input run beside it.
 void cbc_encrypt_avx512_vbmi(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
                              const TdeaSchedule& schedule, std::uint8_t chain[8]) {
     const Constants c = constants();
-    serial::cbc_encrypt_with(
-        out, in, blocks, schedule, chain,
-        [&c](std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& s) { block(hi, lo, s, c); });
+    __m512i l[1], r[1];
+    expand_block(chain, l[0], r[0]);
+    for (std::size_t n = 0; n < blocks; ++n, in += 8, out += 8) {
+        __m512i pl, pr;
+        expand_block(in, pl, pr);
+        l[0] = _mm512_xor_si512(l[0], pl);
+        r[0] = _mm512_xor_si512(r[0], pr);
+        rounds<1>(l, r, schedule, c);
+        collapse_block(out, l[0], r[0]);
+    }
+    if (blocks > 0) std::memcpy(chain, out - 8, 8);
 }
 
 void ecb_serial_avx512_vbmi(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
                             const TdeaSchedule& schedule) {
     const Constants c = constants();
-    serial::ecb_with(out, in, blocks, schedule,
-                     [&c](std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& s) { block(hi, lo, s, c); });
+    for (; blocks >= kInterleaved; blocks -= kInterleaved, in += 8 * kInterleaved, out += 8 * kInterleaved)
+        ecb_blocks<kInterleaved>(out, in, schedule, c);
+    switch (blocks) {
+    case 3: ecb_blocks<3>(out, in, schedule, c); break;
+    case 2: ecb_blocks<2>(out, in, schedule, c); break;
+    case 1: ecb_blocks<1>(out, in, schedule, c); break;
+    default: break;
+    }
 }
 
 } // namespace tqv::des
