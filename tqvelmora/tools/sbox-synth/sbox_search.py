@@ -21,6 +21,7 @@ import random
 import time
 
 from sbox_logic import FULL, INPUTS, apply, fit_lut, lut_of, merge_luts, output_tts, prune
+from sbox_rewrite import rewrite
 
 
 class Circuit:
@@ -53,64 +54,81 @@ def find_gate(c, target, care):
         if a == t:
             return i
         index.setdefault(a, i)
+    found = _one_gate(masked, index, t, care)
+    return None if found is None else _add_gate(c, found)
+
+
+def _one_gate(masked, index, t, care):
+    """(op, i, j) making t on care from the signals masked (each already
+    ANDed with care; index maps a masked value to a node), or None."""
     for i, a in enumerate(masked):
         j = index.get(a ^ t)
         if j is not None and j != i:
-            return c.add(c.tt[i] ^ c.tt[j], ("xor", i, j))
+            return ("xor", i, j)
     over = [i for i, a in enumerate(masked) if t & ~a == 0]  # a covers t
-    under = [i for i, a in enumerate(masked) if a & ~t == 0]  # a inside t
     for x, i in enumerate(over):
+        mi = masked[i]
         for j in over[x + 1 :]:
-            if masked[i] & masked[j] == t:
-                return c.add(c.tt[i] & c.tt[j], ("and", i, j))
+            if mi & masked[j] == t:
+                return ("and", i, j)
+    under = [i for i, a in enumerate(masked) if a & ~t == 0]  # a inside t
     for x, i in enumerate(under):
+        mi = masked[i]
         for j in under[x + 1 :]:
-            if masked[i] | masked[j] == t:
-                return c.add(c.tt[i] | c.tt[j], ("or", i, j))
+            if mi | masked[j] == t:
+                return ("or", i, j)
     apart = [i for i, a in enumerate(masked) if a & t == 0]
     for j in over:
+        mj = masked[j]
         for i in apart:
-            if masked[j] & ~masked[i] == t:
-                return c.add(~c.tt[i] & c.tt[j], ("andnot", i, j))
-    nt = ~target & care
-    for i, a in enumerate(masked):
-        if a == nt:
-            return c.add(~c.tt[i], ("not", i))
+            if mj & ~masked[i] == t:
+                return ("andnot", i, j)
+    j = index.get(care & ~t)
+    if j is not None:
+        return ("not", j)
     return None
 
 
+def _add_gate(c, e):
+    return c.add(apply(e, c.tt), e)
+
+
 def find_two_gates(c, target, care):
-    """A node equal to target on care made of two new gates: one gate of an
-    existing signal s and a new gate g of two existing signals. Returns the
-    node or None."""
+    """A node equal to target on care made of two new gates: a gate g of
+    two existing signals, then g with an existing signal s. Returns the
+    node or None. Assumes no single gate does it."""
     t = target & care
-    for i in range(len(c.tt)):
-        s = c.tt[i] & care
-        forms = [("xor", target ^ s, care)]
+    masked = [a & care for a in c.tt]
+    index = {}
+    for i, a in enumerate(masked):
+        index.setdefault(a, i)
+    for i, s in enumerate(masked):
+        forms = [("xor", t ^ s, care)]
         if t & ~s == 0:
-            forms.append(("and", target, care & s))
-            forms.append(("andnot_g", ~target, care & s))
+            forms.append(("and", t, s))
+            forms.append(("andnot_g", s & ~t, s))
         if s & ~t == 0:
-            forms.append(("or", target, care & ~s))
+            forms.append(("or", t & ~s, care & ~s))
         if s & t == 0:
-            forms.append(("andnot_s", target, care & ~s))
+            forms.append(("andnot_s", t, care & ~s))
         for op, want, where in forms:
-            mark = c.mark()
-            g = find_gate(c, want, where)
+            if where == care:
+                g = _one_gate(masked, index, want, care)
+            else:
+                sub = [a & where for a in masked]
+                g = _one_gate(sub, {a: k for k, a in reversed(list(enumerate(sub)))}, want & where, where)
             if g is None:
                 continue
-            if g < mark:  # an existing signal: find_gate would have seen it
-                continue
-            gt = c.tt[g]
+            g = _add_gate(c, g)
             if op == "xor":
-                return c.add(c.tt[i] ^ gt, ("xor", i, g))
+                return c.add(c.tt[i] ^ c.tt[g], ("xor", i, g))
             if op == "and":
-                return c.add(c.tt[i] & gt, ("and", i, g))
+                return c.add(c.tt[i] & c.tt[g], ("and", i, g))
             if op == "or":
-                return c.add(c.tt[i] | gt, ("or", i, g))
+                return c.add(c.tt[i] | c.tt[g], ("or", i, g))
             if op == "andnot_s":
-                return c.add(~c.tt[i] & gt, ("andnot", i, g))
-            return c.add(~gt & c.tt[i], ("andnot", g, i))
+                return c.add(~c.tt[i] & c.tt[g] & FULL, ("andnot", i, g))
+            return c.add(~c.tt[g] & c.tt[i] & FULL, ("andnot", g, i))
     return None
 
 
@@ -140,7 +158,7 @@ def find_lut(c, target, care, since=0):
                     return _add_lut(c, i, j, i, target, care)
                 continue
             r = mixed[0]
-            for k in range(n) if j >= since else range(since, n):
+            for k in range(max(j + 1, since), n):  # each triple once
                 x = u[k] & r
                 if x and x != r:
                     continue
@@ -159,8 +177,10 @@ def _add_lut(c, i, j, k, target, care):
 
 
 class Builder:
-    def __init__(self, gate_set, rng, widths=(), deep_find=0):
+    def __init__(self, gate_set, rng, widths=(), deep_find=0, signal_splits=0.0, decompose=False):
+        self.decompose = decompose
         self.deep_find = deep_find
+        self.signal_splits = signal_splits
         self.lut = gate_set == "lut3"
         self.widths = widths
         self.find = find_lut if self.lut else find_gate
@@ -176,14 +196,24 @@ class Builder:
                 return found
         rng = self.rng
         split = [v for v in range(6) if care & INPUTS[v] and care & ~INPUTS[v]]
+        if self.signal_splits and len(c.tt) > 6 and rng.random() < self.signal_splits:
+            # Now and then a signal built already, not an input, as selector.
+            s = rng.randrange(6, len(c.tt))
+            if care & c.tt[s] and care & ~c.tt[s]:
+                split.append(s)
         choices = [(v, low_first) for v in split for low_first in (True, False)]
+        if not self.lut and self.decompose:
+            choices += self._decompositions(c, target, care)
         width = self.widths[depth] if depth < len(self.widths) else 1
         if width < len(choices):
             choices = rng.sample(choices, width)
         best = None
-        for v, low_first in choices:
+        for v, how in choices:
             mark = c.mark()
-            node = self._split(c, target, care, v, low_first, depth)
+            if isinstance(how, str):
+                node = self._decompose(c, target, care, v, how, depth)
+            else:
+                node = self._split(c, target, care, v, how, depth)
             size = c.mark() - mark
             if best is None or size < best[0]:
                 best = (size, c.expr[mark:], node)
@@ -194,9 +224,42 @@ class Builder:
                 c.add(apply(e, c.tt), e)
         return best[2]
 
+    def _decompositions(self, c, target, care):
+        """(s, form) for the built signals s that fix the wanted value on
+        part of care: where s = 0 if it covers the wanted ones, where s = 1
+        if it lies inside them or outside them."""
+        t = target & care
+        found = []
+        for i in range(6, len(c.tt)):
+            s = c.tt[i] & care
+            if s == 0 or s == care:
+                continue
+            if t & ~s == 0:
+                found.append((i, "and" if self.rng.random() < 0.5 else "andnot_g"))
+            elif s & ~t == 0:
+                found.append((i, "or"))
+            elif s & t == 0:
+                found.append((i, "andnot_s"))
+        return found
+
+    def _decompose(self, c, target, care, i, form, depth):
+        """target as s op h, h wanted only where s leaves it open."""
+        s = c.tt[i]
+        if form == "and":
+            h = self.build(c, target, care & s, depth + 1)
+            return c.add(s & c.tt[h], ("and", i, h))
+        if form == "andnot_g":
+            h = self.build(c, ~target & FULL, care & s, depth + 1)
+            return c.add(~c.tt[h] & s & FULL, ("andnot", h, i))
+        if form == "or":
+            h = self.build(c, target, care & ~s, depth + 1)
+            return c.add(s | c.tt[h], ("or", i, h))
+        h = self.build(c, target, care & ~s, depth + 1)
+        return c.add(~s & c.tt[h] & FULL, ("andnot", i, h))
+
     def _split(self, c, target, care, v, low_first, depth):
-        high = care & INPUTS[v]
-        low = care & ~INPUTS[v]
+        high = care & c.tt[v]
+        low = care & ~c.tt[v]
         first, second = (low, high) if low_first else (high, low)
         mark = c.mark()
         f = self.build(c, target, first, depth + 1)
@@ -253,53 +316,103 @@ class Builder:
         return c.add(lut_of(vt, ft, dt, imm), ("lut", v, f, d, imm))
 
 
-def build_circuit(gate_set, box, rng, tries=6, widths=(), deep_find=0):
-    """One randomised circuit: the outputs in a random order, each the
-    smallest of a few random builds on top of the outputs before it."""
-    wanted = output_tts(box)
+def build_output(b, c, wanted, others, tries):
+    """Adds to c the smallest of `tries` random builds of wanted, counting
+    the gates that it and the outputs `others` need; returns its node."""
+    best = None
+    for _ in range(tries):
+        mark = c.mark()
+        node = b.build(c, wanted, FULL)
+        size = len(prune(c.expr[6:], others + [node])[0])
+        if best is None or size < best[0]:
+            best = (size, c.expr[mark:], node)
+        c.undo(mark)
+    for e in best[1]:
+        c.add(apply(e, c.tt), e)
+    return best[2]
+
+
+def circuit_of(exprs):
     c = Circuit()
-    outs = {}
-    b = Builder(gate_set, rng, widths, deep_find)
-    order = list(range(4))
-    rng.shuffle(order)
-    for j in order:
-        best = None
-        for _ in range(tries):
-            mark = c.mark()
-            node = b.build(c, wanted[j], FULL)
-            exprs = c.expr[6:]
-            kept, _ = prune(exprs, list(outs.values()) + [node])
-            size = len(kept)
-            if best is None or size < best[0]:
-                best = (size, c.expr[mark:], node)
-            c.undo(mark)
-        for e in best[1]:
-            c.add(apply(e, c.tt), e)
-        outs[j] = best[2]
-    exprs, outputs = prune(c.expr[6:], [outs[j] for j in range(4)])
+    for e in exprs:
+        c.add(apply(e, c.tt), e)
+    return c
+
+
+def finish(gate_set, exprs, outputs):
+    exprs, outputs = prune(exprs, outputs)
     if gate_set == "lut3":
         exprs, outputs = merge_luts(exprs, outputs)
     return exprs, outputs
 
 
+def polish(gate_set, exprs, outputs):
+    """Local rewrites (sbox_rewrite): slower, so only for good circuits."""
+    if gate_set == "lut3":
+        return rewrite(exprs, outputs, [(1, find_lut)])
+    return rewrite(exprs, outputs, [(1, find_gate), (2, find_two_gates)])
+
+
+def build_circuit(gate_set, box, rng, effort):
+    """One randomised circuit: the outputs in a random order, each the
+    smallest of a few random builds on top of the outputs before it."""
+    tries, widths, deep_find, signal_splits = effort[:4]
+    wanted = output_tts(box)
+    c = Circuit()
+    outs = {}
+    b = Builder(gate_set, rng, widths, deep_find, signal_splits, *effort[4:])
+    order = list(range(4))
+    rng.shuffle(order)
+    for j in order:
+        outs[j] = build_output(b, c, wanted[j], list(outs.values()), tries)
+    return finish(gate_set, c.expr[6:], [outs[j] for j in range(4)])
+
+
+def rebuild_one(gate_set, box, rng, effort, exprs, outputs):
+    """The circuit with one output, drawn at random, built again on top of
+    what the other three need."""
+    tries, widths, deep_find, signal_splits = effort[:4]
+    j = rng.randrange(4)
+    others = [o for k, o in enumerate(outputs) if k != j]
+    kept, others = prune(exprs, others)
+    c = circuit_of(kept)
+    b = Builder(gate_set, rng, widths, deep_find, signal_splits, *effort[4:])
+    node = build_output(b, c, output_tts(box)[j], others, tries)
+    new_outputs = others[:j] + [node] + others[j:]
+    return finish(gate_set, c.expr[6:], new_outputs)
+
+
 # How widely a build looks: (tries per output, choices tried at each depth,
-# depth down to which two-gate matches are sought).
+# depth down to which two-gate matches are sought, how often a built signal
+# is offered as selector).
 EFFORTS = {
-    "gates": [(1, (12, 4, 2), 6), (1, (12, 4, 2), 1), (2, (12, 4, 2), 2), (1, (12, 6, 3, 2), 1), (4, (6, 3), 1)],
-    "lut3": [(1, (4, 2), 0), (2, (2,), 0), (4, (), 0), (1, (12, 2), 0)],
+    "gates": [(1, (12, 6, 3, 2), 6, 0.0), (1, (12, 4, 2), 6, 0.0), (1, (12, 6, 3, 2), 6, 0.0, True),
+              (2, (12, 4, 2), 2, 0.0), (1, (12, 6, 3, 2), 2, 0.1)],
+    "lut3": [(1, (12, 4, 2), 0, 0.0), (1, (12, 6, 3), 0, 0.0), (1, (4, 2), 0, 0.0), (1, (12, 4, 2), 0, 0.1)],
 }
 
 
-def search(gate_set, box, seconds, seed, score):
+def search(gate_set, box, seconds, seed, score, rebuilds=20):
     """The best circuit found in about `seconds`: (exprs, outputs), ranked
-    by score(exprs, outputs)."""
+    by score(exprs, outputs). Each random circuit is then improved by
+    building single outputs again, keeping any change that is no worse."""
     rng = random.Random(seed)
     best = None
     end = time.monotonic() + seconds
     while best is None or time.monotonic() < end:
-        tries, widths, deep_find = rng.choice(EFFORTS[gate_set])
-        exprs, outputs = build_circuit(gate_set, box, rng, tries, widths, deep_find)
-        s = score(exprs, outputs)
-        if best is None or s < best[0]:
-            best = (s, exprs, outputs)
-    return best[1], best[2]
+        current = build_circuit(gate_set, box, rng, rng.choice(EFFORTS[gate_set]))
+        if best is None or len(current[0]) <= best[0][0] + 3:
+            current = polish(gate_set, *current)
+        current_score = score(*current)
+        for _ in range(rebuilds):
+            if time.monotonic() > end and best is not None:
+                break
+            candidate = rebuild_one(gate_set, box, rng, rng.choice(EFFORTS[gate_set]), *current)
+            if len(candidate[0]) <= len(current[0]) + 1:
+                candidate = polish(gate_set, *candidate)
+            candidate_score = score(*candidate)
+            if candidate_score <= current_score:
+                current, current_score = candidate, candidate_score
+        if best is None or current_score < best[0]:
+            best = (current_score, current)
+    return best[1]

@@ -32,6 +32,8 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # the tests run this from the source tree
+
 from sbox_logic import evaluate, operands, output_tts, schedule
 from sbox_search import search
 
