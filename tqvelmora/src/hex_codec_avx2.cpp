@@ -4,6 +4,7 @@
 // before, so nothing is read or written outside the text.
 #include <immintrin.h>
 
+#include "hex_decode_pass.h"
 #include "hex_kernels.h"
 
 namespace tqv::hex::avx2 {
@@ -45,9 +46,24 @@ inline __attribute__((always_inline)) __m256i nibbles(__m256i c) {
 }
 
 // 16 words, each (first digit << 4) | second digit, from 32 digits.
-inline __attribute__((always_inline)) __m256i digit_pairs(const char* in) {
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+inline __attribute__((always_inline)) __m256i digit_pairs(__m256i c) {
     return _mm256_maddubs_epi16(nibbles(c), _mm256_set1_epi16(0x0110));
+}
+
+inline __attribute__((always_inline)) __m256i digit_pairs(const char* in) {
+    return digit_pairs(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+}
+
+// 32 bytes from the 64 digits of two registers.
+inline __attribute__((always_inline)) void decode32(std::uint8_t* out, __m256i c0, __m256i c1) {
+    const __m256i packed = _mm256_packus_epi16(digit_pairs(c0), digit_pairs(c1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(packed, 0xd8));
+}
+
+// The 32 characters that end one character before those of c: the last of
+// p, then c's first 31.
+inline __attribute__((always_inline)) __m256i after(__m256i p, __m256i c) {
+    return _mm256_alignr_epi8(c, _mm256_permute2x128_si256(p, c, 0x21), 15);
 }
 
 // 16 bytes from 32 digits.
@@ -59,8 +75,8 @@ inline __attribute__((always_inline)) void decode16(std::uint8_t* out, const cha
 
 // 32 bytes from 64 digits.
 inline __attribute__((always_inline)) void decode32(std::uint8_t* out, const char* in) {
-    const __m256i packed = _mm256_packus_epi16(digit_pairs(in), digit_pairs(in + 32));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(packed, 0xd8));
+    decode32(out, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)),
+             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)));
 }
 
 // "0123456789ABCDEF" in both halves, for vpshufb.
@@ -99,7 +115,75 @@ inline __attribute__((always_inline)) void upper32(char* out, const char* in) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_andnot_si256(lower, c));
 }
 
+// The block operations of the single-pass decode (hex_decode_pass.h):
+// aligned blocks of 128 characters in four registers, like measure's.
+struct BlockOps {
+    static constexpr std::size_t kChars = 128;
+    struct Block {
+        __m256i c[4];
+    };
+    using Flags = __m256i; // the lowest class seen: 0 after a bad digit
+
+    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) Block load(const char* p) {
+        return {{load_block(p), load_block(p + 32), load_block(p + 64), load_block(p + 96)}};
+    }
+    static inline __attribute__((always_inline)) Block head(Block b, std::size_t before) {
+        for (int k = 0; k < 4; ++k)
+            b.c[k] = _mm256_blendv_epi8(b.c[k], _mm256_set1_epi8('0'), lanes_below(static_cast<int>(before) - 32 * k));
+        return b;
+    }
+    static inline __attribute__((always_inline)) Block digits() {
+        const __m256i d = _mm256_set1_epi8('0');
+        return {{d, d, d, d}};
+    }
+    static inline __attribute__((always_inline)) bool ends(const Block& b) {
+        const __m256i lowest = _mm256_min_epu8(_mm256_min_epu8(b.c[0], b.c[1]), _mm256_min_epu8(b.c[2], b.c[3]));
+        auto zeros =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lowest, _mm256_setzero_si256())));
+        TQV_MAKE_PUBLIC(&zeros, sizeof zeros);
+        return zeros != 0;
+    }
+    static inline __attribute__((always_inline)) std::size_t first_zero(const Block& b) {
+        for (int k = 0; k < 4; ++k) {
+            auto zeros =
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b.c[k], _mm256_setzero_si256())));
+            TQV_MAKE_PUBLIC(&zeros, sizeof zeros);
+            if (zeros != 0) return static_cast<std::size_t>(32 * k + __builtin_ctz(zeros));
+        }
+        return kChars;
+    }
+    static inline __attribute__((always_inline)) __m256i no_flags() { return _mm256_set1_epi8(-1); }
+    static inline __attribute__((always_inline)) void check(__m256i& good, const Block& b) {
+        good = _mm256_min_epu8(good, _mm256_min_epu8(_mm256_min_epu8(digit_class(b.c[0]), digit_class(b.c[1])),
+                                                     _mm256_min_epu8(digit_class(b.c[2]), digit_class(b.c[3]))));
+    }
+    static inline __attribute__((always_inline)) void check_below(__m256i& good, const Block& b, std::size_t end) {
+        for (int k = 0; k < 4; ++k)
+            good =
+                _mm256_min_epu8(good, _mm256_or_si256(digit_class(b.c[k]),
+                                                      _mm256_andnot_si256(lanes_below(static_cast<int>(end) - 32 * k),
+                                                                          _mm256_set1_epi8(-1))));
+    }
+    static inline __attribute__((always_inline)) std::uint32_t bad(__m256i good) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(good, _mm256_setzero_si256())));
+    }
+    template <bool Odd>
+    static inline __attribute__((always_inline)) void decode(std::uint8_t* out, const Block& b, const Block& p) {
+        if constexpr (Odd) {
+            decode32(out, after(p.c[3], b.c[0]), after(b.c[0], b.c[1]));
+            decode32(out + 32, after(b.c[1], b.c[2]), after(b.c[2], b.c[3]));
+        } else {
+            decode32(out, b.c[0], b.c[1]);
+            decode32(out + 32, b.c[2], b.c[3]);
+        }
+    }
+};
+
 } // namespace
+
+TQV_WHOLE_BLOCK_SCAN Pass decode_text(std::uint8_t* out, std::size_t capacity, const char* text) {
+    return decode_pass<BlockOps>(out, capacity, text);
+}
 
 // Whole aligned 128-byte blocks, four registers each, from the one holding
 // the text's first character to the one holding its terminator; one test

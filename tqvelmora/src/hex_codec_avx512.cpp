@@ -11,6 +11,7 @@
 #  pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
+#include "hex_decode_pass.h"
 #include "hex_kernels.h"
 
 namespace tqv::hex::avx512 {
@@ -77,7 +78,79 @@ inline __attribute__((always_inline)) __m512i upper(__m512i c) {
     return _mm512_andnot_si512(_mm512_and_si512(_mm512_srli_epi16(c, 1), _mm512_set1_epi8(0x20)), c);
 }
 
+// The 64 characters that end one character before those of c: the last of
+// p, then c's first 63.
+inline __attribute__((always_inline)) __m512i after(__m512i p, __m512i c) {
+    return _mm512_alignr_epi8(c, _mm512_alignr_epi64(c, p, 6), 15);
+}
+
+// The block operations of the single-pass decode (hex_decode_pass.h):
+// aligned blocks of 256 characters in four registers, like measure's.
+struct BlockOps {
+    static constexpr std::size_t kChars = 256;
+    struct Block {
+        __m512i c[4];
+    };
+    using Flags = __m512i; // the lowest class seen: 0 after a bad digit
+
+    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) Block load(const char* p) {
+        return {
+            {_mm512_load_si512(p), _mm512_load_si512(p + 64), _mm512_load_si512(p + 128), _mm512_load_si512(p + 192)}};
+    }
+    static inline __attribute__((always_inline)) Block head(Block b, std::size_t before) {
+        for (std::size_t k = 0; k < 4; ++k)
+            b.c[k] = _mm512_mask_mov_epi8(b.c[k], lanes_from(before, 64 * k), _mm512_set1_epi8('0'));
+        return b;
+    }
+    static inline __attribute__((always_inline)) Block digits() {
+        const __m512i d = _mm512_set1_epi8('0');
+        return {{d, d, d, d}};
+    }
+    static inline __attribute__((always_inline)) bool ends(const Block& b) {
+        const __m512i lowest = _mm512_min_epu8(_mm512_min_epu8(b.c[0], b.c[1]), _mm512_min_epu8(b.c[2], b.c[3]));
+        std::uint64_t zeros = _mm512_testn_epi8_mask(lowest, lowest);
+        TQV_MAKE_PUBLIC(&zeros, sizeof zeros);
+        return zeros != 0;
+    }
+    static inline __attribute__((always_inline)) std::size_t first_zero(const Block& b) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            std::uint64_t zeros = _mm512_testn_epi8_mask(b.c[k], b.c[k]);
+            TQV_MAKE_PUBLIC(&zeros, sizeof zeros);
+            if (zeros != 0) return 64 * k + static_cast<std::size_t>(__builtin_ctzll(zeros));
+        }
+        return kChars;
+    }
+    static inline __attribute__((always_inline)) __m512i no_flags() { return _mm512_set1_epi8(-1); }
+    static inline __attribute__((always_inline)) void check(__m512i& good, const Block& b) {
+        good = _mm512_min_epu8(good, _mm512_min_epu8(_mm512_min_epu8(digit_class(b.c[0]), digit_class(b.c[1])),
+                                                     _mm512_min_epu8(digit_class(b.c[2]), digit_class(b.c[3]))));
+    }
+    static inline __attribute__((always_inline)) void check_below(__m512i& good, const Block& b, std::size_t end) {
+        for (std::size_t k = 0; k < 4; ++k)
+            good = _mm512_mask_min_epu8(good, lanes_from(end, 64 * k), good, digit_class(b.c[k]));
+    }
+    static inline __attribute__((always_inline)) std::uint32_t bad(__m512i good) {
+        const std::uint64_t flagged = _mm512_testn_epi8_mask(good, good);
+        return static_cast<std::uint32_t>(flagged | (flagged >> 32));
+    }
+    template <bool Odd>
+    static inline __attribute__((always_inline)) void decode(std::uint8_t* out, const Block& b, const Block& p) {
+        const __mmask64 all = ~__mmask64{0};
+        if constexpr (Odd) {
+            store_bytes(out, after(p.c[3], b.c[0]), after(b.c[0], b.c[1]), all);
+            store_bytes(out + 64, after(b.c[1], b.c[2]), after(b.c[2], b.c[3]), all);
+        } else {
+            store_bytes(out, b.c[0], b.c[1], all);
+            store_bytes(out + 64, b.c[2], b.c[3], all);
+        }
+    }
+};
+
 } // namespace
+
+TQV_WHOLE_BLOCK_SCAN Pass decode_text(std::uint8_t* out, std::size_t capacity, const char* text) {
+    return decode_pass<BlockOps>(out, capacity, text);
+}
 
 // Whole aligned 256-byte blocks, four registers each, from the one holding
 // the text's first character to the one holding its terminator; one test

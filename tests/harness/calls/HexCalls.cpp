@@ -92,7 +92,15 @@ std::string Check(Library& lib, const BytesFromHexStrCall& call) {
     std::string failure = CheckResult(result, outcome);
     if (failure.empty()) {
         const bool fills = outcome.Succeeds() && capacity > 0;
-        failure = CheckImage("output", output, fills ? Overwritten(before, *decoded) : before);
+        Image expected = fills ? Overwritten(before, *decoded) : before;
+        // A refused filling call decodes as it checks and zeroes what it
+        // wrote: within the capacity a byte is zero or as it was.
+        if (result < 0 && capacity > 0 && !call.output.null) {
+            const Image actual = output.image();
+            for (std::size_t i = 0; i < static_cast<std::size_t>(capacity); ++i)
+                if (actual[i] == 0) expected[i] = 0;
+        }
+        failure = CheckImage("output", output, expected);
     }
     if (failure.empty()) failure = CheckImage("input hex", hex, hexImage);
     if (failure.empty()) return "";
