@@ -90,7 +90,12 @@ std::uint32_t load_le32(const std::uint8_t* p) {
 }
 
 void store_le32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    // One store: the single-pass decode's loop is not one that compilers
+    // turn a byte loop back into a word for.
+    std::memcpy(p, &v, 4);
 }
 
 // The block operations of the single-pass decode (hex_decode_pass.h): one
