@@ -35,6 +35,13 @@ set(TQVELMORA_FLAGS_avx2 -mavx2 -mbmi -mbmi2 -mpopcnt -mlzcnt)
 set(TQVELMORA_FLAGS_avx512 ${TQVELMORA_FLAGS_avx2} -mavx512f -mavx512bw -mavx512dq -mavx512vl)
 set(TQVELMORA_FLAGS_avx512_vbmi ${TQVELMORA_FLAGS_avx512} -mavx512vbmi -mavx512vbmi2 -mgfni)
 
+# The bitsliced kernels are long straight runs of independent gates: let the
+# compiler's first scheduling pass interleave neighbouring S-boxes, which
+# the CPU's scheduler window is too small to do.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(TQVELMORA_BITSLICE_FLAGS -fschedule-insns -fsched-pressure)
+endif()
+
 # tqvelmora_objects(target): an object library of the library's sources, each
 # compiled as the shared library needs it. The shared library and the static
 # copy that the tests link are made from one such set; the constant-time
@@ -47,8 +54,12 @@ function(tqvelmora_objects target)
             if(NOT TQVELMORA_X86_PATHS)
                 continue()
             endif()
+            set(options ${TQVELMORA_FLAGS_${CMAKE_MATCH_1}})
+            if(source MATCHES "^des_bitslice_")
+                list(APPEND options ${TQVELMORA_BITSLICE_FLAGS})
+            endif()
             set_source_files_properties(${file} TARGET_DIRECTORY ${target}
-                PROPERTIES COMPILE_OPTIONS "${TQVELMORA_FLAGS_${CMAKE_MATCH_1}}")
+                PROPERTIES COMPILE_OPTIONS "${options}")
         endif()
         list(APPEND sources ${file})
     endforeach()

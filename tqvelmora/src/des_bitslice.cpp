@@ -1,7 +1,12 @@
 // The bitsliced modes' key expansion and the choice of kernel.
 #include "des_bitslice.h"
 
+#include <utility>
+
+#include "always_inline.h"
+
 #include "cpu_paths.h"
+#include "des_tables.h"
 #include "wipe.h"
 
 namespace tqv::des {
@@ -25,12 +30,23 @@ void run_kernel(const BitsliceJob& job) {
     wipe_stack(kKernelStack);
 }
 
+// Bit j of C||D (0 = C's first) as the mask of that key bit; k holds the
+// key's eight bytes, the first one most significant. Unrolled, every shift
+// is a constant.
+template <std::size_t... J>
+TQV_ALWAYS_INLINE void expand_halves(std::int32_t* cd, std::uint64_t k, std::index_sequence<J...>) {
+    ((cd[ParallelKey::kHalfWindow * (J / 28) + J % 28] = cd[ParallelKey::kHalfWindow * (J / 28) + J % 28 + 28] =
+          static_cast<std::int32_t>(static_cast<std::int64_t>(k << (kPc1[J] - 1)) >> 63)),
+     ...);
+}
+
 } // namespace
 
 void parallel_key_setup(ParallelKey& key, const std::uint8_t bytes[24], bool encrypt) {
-    for (int i = 0; i < 3 * 64; ++i) {
-        const std::uint32_t bit = (bytes[i / 8] >> (7 - i % 8)) & 1u;
-        key.bits[i] = static_cast<std::int32_t>(0u - bit);
+    for (int i = 0; i < 3; ++i) {
+        std::uint64_t k = 0;
+        for (int b = 0; b < 8; ++b) k = (k << 8) | bytes[8 * i + b];
+        expand_halves(key.cd[i], k, std::make_index_sequence<56>{});
     }
     key.encrypt = encrypt;
 }

@@ -13,11 +13,14 @@
 
 namespace tqv::des {
 
-// K1 || K2 || K3 bit by bit: bits[64 * k + b] is all ones if bit b (0 = most
-// significant of the first byte) of key k is set, else 0. The round keys are
-// fixed selections of these, made by the kernels. Secret: wipe it after use.
+// The halves C and D that PC-1 makes of each of K1, K2, K3, bit by bit
+// (all ones for a set bit, else 0), each half written twice in a row:
+// cd[k][56 * h + i] and cd[k][56 * h + 28 + i] hold bit i of half h of key k.
+// A round's subkey bits then lie at fixed offsets from cd[k] + its total
+// shift, so the kernels index them with constants. Secret: wipe it after use.
 struct ParallelKey {
-    std::int32_t bits[3 * 64];
+    static constexpr int kHalfWindow = 56;
+    std::int32_t cd[3][2 * kHalfWindow];
     bool encrypt;
 };
 

@@ -53,6 +53,13 @@ inline constexpr auto kStateWord = [] {
     return t;
 }();
 
+// Transposed word q is state word kWordState[q] (kStateWord's inverse).
+inline constexpr auto kWordState = [] {
+    std::array<std::uint8_t, 64> t{};
+    for (int i = 0; i < 64; ++i) t[kStateWord[i]] = static_cast<std::uint8_t>(i);
+    return t;
+}();
+
 // Where S-box output bit t (0-based, S1's first bit 0) lands in f's output.
 inline constexpr auto kPInverse = [] {
     std::array<std::uint8_t, 32> t{};
@@ -60,22 +67,27 @@ inline constexpr auto kPInverse = [] {
     return t;
 }();
 
-// kSubkeyBit[r][e]: the key bit (0 = most significant of the first byte)
-// that is bit e of round r's subkey, rounds in encryption order: PC-2 of C
-// and D rotated left by the shifts so far, traced back through PC-1.
-inline constexpr auto kSubkeyBit = [] {
-    std::array<std::array<std::uint8_t, 48>, kRounds> t{};
-    int shift = 0;
-    for (int r = 0; r < kRounds; ++r) {
-        shift += kShifts[r];
-        for (int e = 0; e < 48; ++e) {
-            const int cd = kPc2[e] - 1;
-            const int half = cd / 28, at = cd % 28;
-            t[r][e] = static_cast<std::uint8_t>(kPc1[half * 28 + (at + shift) % 28] - 1);
-        }
+// kSubkeyOffset[e]: where bit e of a round's subkey lies in a key's
+// ParallelKey::cd from cd + the round's total shift: PC-2 picks a bit of C
+// or D, which the shifts so far have rotated left by that much.
+inline constexpr auto kSubkeyOffset = [] {
+    std::array<std::uint8_t, 48> t{};
+    for (int e = 0; e < 48; ++e) {
+        const int cd = kPc2[e] - 1;
+        t[e] = static_cast<std::uint8_t>(ParallelKey::kHalfWindow * (cd / 28) + cd % 28);
     }
     return t;
 }();
+
+// kTotalShift[r]: how far C and D have turned by round r (0-based),
+// at most 28, so that offset + shift stays within each doubled half.
+inline constexpr auto kTotalShift = [] {
+    std::array<std::uint8_t, kRounds> t{};
+    int shift = 0;
+    for (int r = 0; r < kRounds; ++r) t[r] = static_cast<std::uint8_t>(shift += kShifts[r]);
+    return t;
+}();
+static_assert(kTotalShift[kRounds - 1] == 28);
 
 template <class O, bool kLut, int kBox>
 TQV_KERNEL_INLINE void sbox(typename O::V (&x)[6], typename O::V (&y)[4]) {
@@ -98,14 +110,15 @@ TQV_KERNEL_INLINE void sbox(typename O::V (&x)[6], typename O::V (&y)[4]) {
 #undef TQV_BOX
 }
 
-// l ^= f(r, subkey) for one S-box; key holds the 64 bits of the pass's
-// DES key, sub the round's selection of them.
+// l ^= f(r, subkey) for one S-box; sub is the pass's ParallelKey::cd plus
+// the round's total shift.
 template <class O, bool kLut, int kBox>
 TQV_KERNEL_INLINE void round_box(typename O::V* __restrict l, const typename O::V* __restrict r,
-                                 const std::int32_t* key, const std::uint8_t* sub) {
+                                 const std::int32_t* sub) {
     using V = typename O::V;
     V x[6], y[4];
-    for (int m = 0; m < 6; ++m) x[m] = O::xor_(O::load(r + kE[6 * kBox + m] - 1), O::splat(key[sub[6 * kBox + m]]));
+    for (int m = 0; m < 6; ++m)
+        x[m] = O::xor_(O::load(r + kE[6 * kBox + m] - 1), O::splat(sub[kSubkeyOffset[6 * kBox + m]]));
     sbox<O, kLut, kBox>(x, y);
     for (int m = 0; m < 4; ++m) {
         V* dst = l + kPInverse[4 * kBox + m];
@@ -114,16 +127,15 @@ TQV_KERNEL_INLINE void round_box(typename O::V* __restrict l, const typename O::
 }
 
 template <class O, bool kLut>
-TQV_KERNEL_INLINE void round(typename O::V* __restrict l, const typename O::V* __restrict r, const std::int32_t* key,
-                             const std::uint8_t* sub) {
-    round_box<O, kLut, 0>(l, r, key, sub);
-    round_box<O, kLut, 1>(l, r, key, sub);
-    round_box<O, kLut, 2>(l, r, key, sub);
-    round_box<O, kLut, 3>(l, r, key, sub);
-    round_box<O, kLut, 4>(l, r, key, sub);
-    round_box<O, kLut, 5>(l, r, key, sub);
-    round_box<O, kLut, 6>(l, r, key, sub);
-    round_box<O, kLut, 7>(l, r, key, sub);
+TQV_KERNEL_INLINE void round(typename O::V* __restrict l, const typename O::V* __restrict r, const std::int32_t* sub) {
+    round_box<O, kLut, 0>(l, r, sub);
+    round_box<O, kLut, 1>(l, r, sub);
+    round_box<O, kLut, 2>(l, r, sub);
+    round_box<O, kLut, 3>(l, r, sub);
+    round_box<O, kLut, 4>(l, r, sub);
+    round_box<O, kLut, 5>(l, r, sub);
+    round_box<O, kLut, 6>(l, r, sub);
+    round_box<O, kLut, 7>(l, r, sub);
 }
 
 // Sixteen rounds, `a` the half that the first one changes, left unswapped
@@ -137,36 +149,39 @@ void des_pass(typename O::V* a, typename O::V* b, const std::int32_t* key, bool 
     for (int i = 0; i < kRounds; i += 2) {
         const int r0 = decrypt ? kRounds - 1 - i : i;
         const int r1 = decrypt ? kRounds - 2 - i : i + 1;
-        round<O, kLut>(a, b, key, kSubkeyBit[r0].data());
-        round<O, kLut>(b, a, key, kSubkeyBit[r1].data());
+        round<O, kLut>(a, b, key + kTotalShift[r0]);
+        round<O, kLut>(b, a, key + kTotalShift[r1]);
     }
 }
 
-// One step of the 64 x 64 transposition: in each pair of words k, k + J
-// (k without bit J), the high J bits of every 2J-bit group of word k swap
-// with the low J bits of word k + J.
+// The 64 x 64 transposition, after which bit j of word q, in every 64-bit
+// lane, is what bit q of word j was (it is its own inverse). It is six
+// steps, J = 32, 16, ..., 1: in each pair of words k, k + J (k without bit
+// J), the high J bits of every 2J-bit group of word k swap with the low J
+// bits of word k + J. The steps commute, so they go in two rounds of three,
+// each on groups of eight words held in registers: first the words that
+// differ in bits 3..5 of their number (J = 8, 16, 32), then those that differ
+// in bits 0..2 (J = 1, 2, 4). Each group's words come from, and go to,
+// wherever the caller wants them.
 template <class O, int J>
-TQV_KERNEL_INLINE void transpose_step(typename O::V* w, std::uint64_t lowBits) {
-    using V = typename O::V;
-    const V mask = O::splat64(lowBits);
-    for (int k = 0; k < 64; k = ((k | J) + 1) & ~J) {
-        const V lo = O::load(w + k), hi = O::load(w + (k | J));
-        const V t = O::and_(O::xor_(O::template shr<J>(lo), hi), mask);
-        O::store(w + (k | J), O::xor_(hi, t));
-        O::store(w + k, O::xor_(lo, O::template shl<J>(t)));
-    }
+TQV_KERNEL_INLINE void transpose_swap(typename O::V& lo, typename O::V& hi) {
+    constexpr std::uint64_t kLowBits = [] {
+        std::uint64_t m = 0;
+        for (int i = 0; i < 64; ++i)
+            if (i % (2 * J) < J) m |= 1ull << i;
+        return m;
+    }();
+    const typename O::V t = O::and_(O::xor_(O::template shr<J>(lo), hi), O::splat64(kLowBits));
+    hi = O::xor_(hi, t);
+    lo = O::xor_(lo, O::template shl<J>(t));
 }
 
-// Afterwards bit j of word q, in every 64-bit lane, is what bit q of word j
-// was: the transposition is its own inverse.
-template <class O>
-TQV_KERNEL_INLINE void transpose(typename O::V* w) {
-    transpose_step<O, 32>(w, 0x00000000ffffffffull);
-    transpose_step<O, 16>(w, 0x0000ffff0000ffffull);
-    transpose_step<O, 8>(w, 0x00ff00ff00ff00ffull);
-    transpose_step<O, 4>(w, 0x0f0f0f0f0f0f0f0full);
-    transpose_step<O, 2>(w, 0x3333333333333333ull);
-    transpose_step<O, 1>(w, 0x5555555555555555ull);
+// Word t of the group is word J0 * t (+ the group's first) of the 64.
+template <class O, int J0>
+TQV_KERNEL_INLINE void transpose_group(typename O::V (&v)[8]) {
+    for (int t = 0; t < 8; t += 2) transpose_swap<O, J0>(v[t], v[t + 1]);
+    for (int t : {0, 1, 4, 5}) transpose_swap<O, 2 * J0>(v[t], v[t + 2]);
+    for (int t = 0; t < 4; ++t) transpose_swap<O, 4 * J0>(v[t], v[t + 4]);
 }
 
 // The work area of one path: the transposed words, the Feistel state and a
@@ -204,31 +219,46 @@ TQV_KERNEL_INLINE void batch(const Work<O>& work, std::uint8_t* out, const std::
     constexpr std::size_t kStride = 8 * O::kLanes;
     V* w = work.words;
     V* s = work.state;
-    for (int j = 0; j < 64; ++j) O::store(w + j, O::load_blocks(in + kStride * j));
-    transpose<O>(w);
-    for (int i = 0; i < 64; ++i) O::store(s + i, O::load(w + kStateWord[i]));
+    V v[8];
+    for (int g = 0; g < 8; ++g) {
+        for (int t = 0; t < 8; ++t) v[t] = O::load_blocks(in + kStride * (g + 8 * t));
+        transpose_group<O, 8>(v);
+        for (int t = 0; t < 8; ++t) O::store(w + g + 8 * t, v[t]);
+    }
+    for (int g = 0; g < 64; g += 8) {
+        for (int t = 0; t < 8; ++t) v[t] = O::load(w + g + t);
+        transpose_group<O, 1>(v);
+        for (int t = 0; t < 8; ++t) O::store(s + kWordState[g + t], v[t]);
+    }
 
     // E(K1) D(K2) E(K3) to encrypt, D(K3) E(K2) D(K1) to decrypt; the halves
     // swap between passes.
-    const std::int32_t* bits = key.bits;
     if (key.encrypt) {
-        des_pass<O, kLut>(s, s + 32, bits, false);
-        des_pass<O, kLut>(s + 32, s, bits + 64, true);
-        des_pass<O, kLut>(s, s + 32, bits + 128, false);
+        des_pass<O, kLut>(s, s + 32, key.cd[0], false);
+        des_pass<O, kLut>(s + 32, s, key.cd[1], true);
+        des_pass<O, kLut>(s, s + 32, key.cd[2], false);
     } else {
-        des_pass<O, kLut>(s, s + 32, bits + 128, true);
-        des_pass<O, kLut>(s + 32, s, bits + 64, false);
-        des_pass<O, kLut>(s, s + 32, bits, true);
+        des_pass<O, kLut>(s, s + 32, key.cd[2], true);
+        des_pass<O, kLut>(s + 32, s, key.cd[1], false);
+        des_pass<O, kLut>(s, s + 32, key.cd[0], true);
     }
 
     // FP's order is IP's with the halves swapped.
-    for (int i = 0; i < 64; ++i) O::store(w + kStateWord[i], O::load(s + (i + 32) % 64));
-    transpose<O>(w);
-
-    if (chain == nullptr) {
-        for (int j = 0; j < 64; ++j) O::store_blocks(out + kStride * j, O::load(w + j));
-        return;
+    for (int g = 0; g < 64; g += 8) {
+        for (int t = 0; t < 8; ++t) v[t] = O::load(s + (kWordState[g + t] + 32) % 64);
+        transpose_group<O, 1>(v);
+        for (int t = 0; t < 8; ++t) O::store(w + g + t, v[t]);
     }
+    for (int g = 0; g < 8; ++g) {
+        for (int t = 0; t < 8; ++t) v[t] = O::load(w + g + 8 * t);
+        transpose_group<O, 8>(v);
+        if (chain == nullptr)
+            for (int t = 0; t < 8; ++t) O::store_blocks(out + kStride * (g + 8 * t), v[t]);
+        else
+            for (int t = 0; t < 8; ++t) O::store(w + g + 8 * t, v[t]);
+    }
+    if (chain == nullptr) return;
+
     // Last word first: each word's output overwrites only input that no
     // word still to come reads, so in place works.
     std::uint8_t next[8];
