@@ -116,53 +116,57 @@ inline __attribute__((always_inline)) void upper32(char* out, const char* in) {
 }
 
 // The block operations of the single-pass decode (hex_decode_pass.h):
-// aligned blocks of 128 characters in four registers, like measure's.
+// aligned blocks of 128 characters in four registers, like measure's. The
+// registers are named, not an array, which GCC would copy through memory.
 struct BlockOps {
     static constexpr std::size_t kChars = 128;
     struct Block {
-        __m256i c[4];
+        __m256i c0, c1, c2, c3;
     };
     using Flags = __m256i; // the lowest class seen: 0 after a bad digit
 
     TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) Block load(const char* p) {
-        return {{load_block(p), load_block(p + 32), load_block(p + 64), load_block(p + 96)}};
+        return {load_block(p), load_block(p + 32), load_block(p + 64), load_block(p + 96)};
     }
-    static inline __attribute__((always_inline)) Block head(Block b, std::size_t before) {
-        for (int k = 0; k < 4; ++k)
-            b.c[k] = _mm256_blendv_epi8(b.c[k], _mm256_set1_epi8('0'), lanes_below(static_cast<int>(before) - 32 * k));
-        return b;
+    static inline __attribute__((always_inline)) __m256i head1(__m256i c, int before) {
+        return _mm256_blendv_epi8(c, _mm256_set1_epi8('0'), lanes_below(before));
+    }
+    static inline __attribute__((always_inline)) Block head(const Block& b, std::size_t before) {
+        const int n = static_cast<int>(before);
+        return {head1(b.c0, n), head1(b.c1, n - 32), head1(b.c2, n - 64), head1(b.c3, n - 96)};
     }
     static inline __attribute__((always_inline)) Block digits() {
         const __m256i d = _mm256_set1_epi8('0');
-        return {{d, d, d, d}};
+        return {d, d, d, d};
+    }
+    static inline __attribute__((always_inline)) std::uint32_t zeros(__m256i c) {
+        auto z = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, _mm256_setzero_si256())));
+        TQV_MAKE_PUBLIC(&z, sizeof z);
+        return z;
     }
     static inline __attribute__((always_inline)) bool ends(const Block& b) {
-        const __m256i lowest = _mm256_min_epu8(_mm256_min_epu8(b.c[0], b.c[1]), _mm256_min_epu8(b.c[2], b.c[3]));
-        auto zeros =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lowest, _mm256_setzero_si256())));
-        TQV_MAKE_PUBLIC(&zeros, sizeof zeros);
-        return zeros != 0;
+        return zeros(_mm256_min_epu8(_mm256_min_epu8(b.c0, b.c1), _mm256_min_epu8(b.c2, b.c3))) != 0;
     }
     static inline __attribute__((always_inline)) std::size_t first_zero(const Block& b) {
-        for (int k = 0; k < 4; ++k) {
-            auto zeros =
-                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b.c[k], _mm256_setzero_si256())));
-            TQV_MAKE_PUBLIC(&zeros, sizeof zeros);
-            if (zeros != 0) return static_cast<std::size_t>(32 * k + __builtin_ctz(zeros));
-        }
-        return kChars;
+        if (const std::uint32_t z = zeros(b.c0)) return static_cast<std::size_t>(__builtin_ctz(z));
+        if (const std::uint32_t z = zeros(b.c1)) return static_cast<std::size_t>(32 + __builtin_ctz(z));
+        if (const std::uint32_t z = zeros(b.c2)) return static_cast<std::size_t>(64 + __builtin_ctz(z));
+        return static_cast<std::size_t>(96 + __builtin_ctz(zeros(b.c3)));
     }
     static inline __attribute__((always_inline)) __m256i no_flags() { return _mm256_set1_epi8(-1); }
     static inline __attribute__((always_inline)) void check(__m256i& good, const Block& b) {
-        good = _mm256_min_epu8(good, _mm256_min_epu8(_mm256_min_epu8(digit_class(b.c[0]), digit_class(b.c[1])),
-                                                     _mm256_min_epu8(digit_class(b.c[2]), digit_class(b.c[3]))));
+        good = _mm256_min_epu8(good, _mm256_min_epu8(_mm256_min_epu8(digit_class(b.c0), digit_class(b.c1)),
+                                                     _mm256_min_epu8(digit_class(b.c2), digit_class(b.c3))));
+    }
+    // The class of c, or all ones in the lanes from `end` on.
+    static inline __attribute__((always_inline)) __m256i class_below(__m256i c, int end) {
+        return _mm256_or_si256(digit_class(c), _mm256_andnot_si256(lanes_below(end), _mm256_set1_epi8(-1)));
     }
     static inline __attribute__((always_inline)) void check_below(__m256i& good, const Block& b, std::size_t end) {
-        for (int k = 0; k < 4; ++k)
-            good =
-                _mm256_min_epu8(good, _mm256_or_si256(digit_class(b.c[k]),
-                                                      _mm256_andnot_si256(lanes_below(static_cast<int>(end) - 32 * k),
-                                                                          _mm256_set1_epi8(-1))));
+        const int n = static_cast<int>(end);
+        good = _mm256_min_epu8(good,
+                               _mm256_min_epu8(_mm256_min_epu8(class_below(b.c0, n), class_below(b.c1, n - 32)),
+                                               _mm256_min_epu8(class_below(b.c2, n - 64), class_below(b.c3, n - 96))));
     }
     static inline __attribute__((always_inline)) std::uint32_t bad(__m256i good) {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(good, _mm256_setzero_si256())));
@@ -170,11 +174,11 @@ struct BlockOps {
     template <bool Odd>
     static inline __attribute__((always_inline)) void decode(std::uint8_t* out, const Block& b, const Block& p) {
         if constexpr (Odd) {
-            decode32(out, after(p.c[3], b.c[0]), after(b.c[0], b.c[1]));
-            decode32(out + 32, after(b.c[1], b.c[2]), after(b.c[2], b.c[3]));
+            decode32(out, after(p.c3, b.c0), after(b.c0, b.c1));
+            decode32(out + 32, after(b.c1, b.c2), after(b.c2, b.c3));
         } else {
-            decode32(out, b.c[0], b.c[1]);
-            decode32(out + 32, b.c[2], b.c[3]);
+            decode32(out, b.c0, b.c1);
+            decode32(out + 32, b.c2, b.c3);
         }
     }
 };

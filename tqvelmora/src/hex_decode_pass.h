@@ -66,35 +66,49 @@ TQV_WHOLE_BLOCK_SCAN inline __attribute__((always_inline)) Pass decode_blocks(st
     const std::uintptr_t first = address & ~std::uintptr_t{kChars - 1};
     const auto before = static_cast<std::size_t>(address - first);
     const auto limit = static_cast<std::ptrdiff_t>(capacity < PTRDIFF_MAX / 2 ? capacity : PTRDIFF_MAX / 2);
-    // `at`: where the current block's bytes go in out (below 0 in the first
-    // block, whose lanes before the text hold '0'); `offset`: where the
-    // block starts in the text.
+    // `at`: where the current block's bytes go in out, below 0 in the first
+    // block, whose lanes before the text hold '0'. The block starts at
+    // 2 * at + Odd in the text.
     std::ptrdiff_t at = -static_cast<std::ptrdiff_t>((before + (Odd ? 1 : 0)) / 2);
-    std::ptrdiff_t offset = -static_cast<std::ptrdiff_t>(before);
     const char* block = reinterpret_cast<const char*>(first);
     typename Ops::Block prev = Ops::digits();
     typename Ops::Block cur = Ops::head(Ops::load(block), before);
     typename Ops::Flags flags = Ops::no_flags();
+    // A whole block without the terminator whose bytes pass the capacity:
+    // the text holds more than 2 * capacity + 1 characters.
+    const auto too_long = [&](std::ptrdiff_t reached) {
+        return Pass{static_cast<std::size_t>(2 * reached + (Odd ? 1 : 0)) + kChars,
+                    static_cast<std::size_t>(reached < 0 ? 0 : reached), Ops::bad(flags), false};
+    };
     std::size_t written = 0;
-    while (!Ops::ends(cur)) {
-        // A whole block without the terminator whose bytes pass the
-        // capacity: the text holds more than 2 * capacity + 1 characters.
-        if (at + kBytes > limit) return {static_cast<std::size_t>(offset) + kChars, written, Ops::bad(flags), false};
+    if (!Ops::ends(cur)) {
+        if (at + kBytes > limit) return too_long(at);
         Ops::check(flags, cur);
-        if (at >= 0)
-            Ops::template decode<Odd>(out + at, cur, prev);
+        if (at == 0)
+            Ops::template decode<Odd>(out, cur, prev);
         else
             decode_part<Ops, Odd>(out, at, cur, prev, 0, static_cast<std::size_t>(at + kBytes));
         at += kBytes;
-        offset += static_cast<std::ptrdiff_t>(kChars);
-        written = static_cast<std::size_t>(at);
         prev = cur;
         block += kChars;
         cur = Ops::load(block);
+        // Whole blocks of the text, straight into out, up to the last that
+        // fits.
+        const std::ptrdiff_t last = limit - kBytes;
+        while (!Ops::ends(cur)) {
+            if (at > last) return too_long(at);
+            Ops::check(flags, cur);
+            Ops::template decode<Odd>(out + at, cur, prev);
+            at += kBytes;
+            prev = cur;
+            block += kChars;
+            cur = Ops::load(block);
+        }
+        written = static_cast<std::size_t>(at);
     }
     const std::size_t end = Ops::first_zero(cur);
     Ops::check_below(flags, cur, end);
-    const std::size_t length = static_cast<std::size_t>(offset + static_cast<std::ptrdiff_t>(end));
+    const std::size_t length = static_cast<std::size_t>(2 * at + (Odd ? 1 : 0) + static_cast<std::ptrdiff_t>(end));
     const std::size_t bytes = length / 2;
     if (bytes > capacity) return {length, written, Ops::bad(flags), false};
     if (bytes > written) decode_part<Ops, Odd>(out, at, cur, prev, written, bytes);
