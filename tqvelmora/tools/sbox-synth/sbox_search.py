@@ -176,7 +176,23 @@ def _add_lut(c, i, j, k, target, care):
     return c.add(lut_of(c.tt[i], c.tt[j], c.tt[k], imm), ("lut", i, j, k, imm))
 
 
+def live_since(c, mark, node):
+    """How many of the nodes from mark on node needs."""
+    seen = set()
+    stack = [node]
+    while stack:
+        n = stack.pop()
+        if n >= mark and n not in seen:
+            seen.add(n)
+            e = c.expr[n]
+            stack.extend(e[1:4] if e[0] == "lut" else e[1:])
+    return len(seen)
+
+
 class Builder:
+    exact = True
+
+
     def __init__(self, gate_set, rng, widths=(), deep_find=0, signal_splits=0.0, decompose=False):
         self.decompose = decompose
         self.deep_find = deep_find
@@ -202,8 +218,8 @@ class Builder:
             if care & c.tt[s] and care & ~c.tt[s]:
                 split.append(s)
         choices = [(v, low_first) for v in split for low_first in (True, False)]
-        if not self.lut and self.decompose:
-            choices += self._decompositions(c, target, care)
+        if self.decompose:
+            choices += self._lut_decompositions(c, target, care) if self.lut else self._decompositions(c, target, care)
         width = self.widths[depth] if depth < len(self.widths) else 1
         if width < len(choices):
             choices = rng.sample(choices, width)
@@ -214,7 +230,7 @@ class Builder:
                 node = self._decompose(c, target, care, v, how, depth)
             else:
                 node = self._split(c, target, care, v, how, depth)
-            size = c.mark() - mark
+            size = live_since(c, mark, node) if self.exact else c.mark() - mark
             if best is None or size < best[0]:
                 best = (size, c.expr[mark:], node)
             if len(choices) > 1:
@@ -242,8 +258,45 @@ class Builder:
                 found.append((i, "andnot_s"))
         return found
 
+    def _lut_decompositions(self, c, target, care, keep=4):
+        """(pair, "lut") for the pairs of signals a, b on whose patterns the
+        wanted function is constant over most of care: lut(a, b, h) needs h
+        only on the rest. The best few."""
+        t = target & care
+        tts = c.tt
+        n = len(tts)
+        ranked = []
+        for i in range(n):
+            a1 = tts[i] & care
+            a0 = care & ~tts[i]
+            for j in range(i + 1, n):
+                b = tts[j]
+                open_ = 0
+                for r in (a0 & ~b, a0 & b, a1 & ~b, a1 & b):
+                    hit = r & t
+                    if hit and hit != r:
+                        open_ |= r
+                if open_ and open_ != care:
+                    ranked.append((bin(open_).count("1"), self.rng.random(), (i, j)))
+        ranked.sort()
+        return [(pair, "lut") for _, _, pair in ranked[:keep]]
+
     def _decompose(self, c, target, care, i, form, depth):
         """target as s op h, h wanted only where s leaves it open."""
+        if form == "lut":
+            a, b = i
+            ta, tb = c.tt[a], c.tt[b]
+            t = target & care
+            want, where = 0, 0
+            for r in (care & ~ta & ~tb, care & ~ta & tb, care & ta & ~tb, care & ta & tb):
+                hit = r & t
+                if hit and hit != r:
+                    where |= r
+                    want |= hit if self.rng.random() < 0.5 else r & ~t
+            h = self.build(c, want, where, depth + 1)
+            th = c.tt[h]
+            imm = fit_lut(ta, tb, th, target, care)
+            return c.add(lut_of(ta, tb, th, imm), ("lut", a, b, h, imm))
         s = c.tt[i]
         if form == "and":
             h = self.build(c, target, care & s, depth + 1)
