@@ -6,6 +6,8 @@ operands are node numbers; nodes 0..5 are the six inputs, node 6 + k is
 gate k of a circuit.
 """
 
+import itertools
+
 FULL = (1 << 64) - 1
 
 
@@ -150,7 +152,76 @@ def merge_luts(exprs, outputs):
     return exprs, outputs
 
 
+def peak_live(exprs, outputs):
+    """Most signals live at once when the gates run in order: the inputs
+    count until their last use, the outputs until the end."""
+    last = {}
+    for k, e in enumerate(exprs):
+        for a in operands(e):
+            last[a] = k
+    for o in outputs:
+        last[o] = len(exprs)
+    live = sum(1 for k in range(6) if k in last)
+    peak = live
+    for k, e in enumerate(exprs):
+        live += 1
+        peak = max(peak, live)
+        for a in set(operands(e)):
+            if last[a] == k:
+                live -= 1
+    return peak
+
+
+def _depth_first(exprs, outputs, output_order):
+    """Gate order: each output's cone in turn, depth first, the operand
+    with the bigger cone first (its result then waits the least)."""
+    size = {}
+    for k, e in enumerate(exprs):
+        size[6 + k] = 1 + sum(size.get(a, 0) for a in set(operands(e)))
+    order, done = [], set(range(6))
+
+    def visit(node):
+        stack = [(node, False)]
+        while stack:
+            n, expanded = stack.pop()
+            if n in done:
+                continue
+            if expanded:
+                done.add(n)
+                order.append(n - 6)
+                continue
+            stack.append((n, True))
+            args = sorted(set(operands(exprs[n - 6])), key=lambda a: size.get(a, 0))
+            for a in args:  # the biggest is popped first
+                if a not in done:
+                    stack.append((a, False))
+
+    for j in output_order:
+        visit(outputs[j])
+    return order
+
+
+def _reordered(exprs, outputs, order):
+    renumber = {k: k for k in range(6)}
+    for new, old in enumerate(order):
+        renumber[6 + old] = 6 + new
+    return [renumbered(exprs[old], renumber) for old in order], [renumber[o] for o in outputs]
+
+
 def schedule(exprs, outputs):
+    """The gates in the order, of those tried, that keeps the fewest
+    signals live at once (peak_live): the greedy order below, and each
+    output order of _depth_first. Returns (exprs, outputs, peak)."""
+    best = _greedy_schedule(exprs, outputs)
+    for output_order in itertools.permutations(range(4)):
+        e, o = _reordered(exprs, outputs, _depth_first(exprs, outputs, output_order))
+        peak = peak_live(e, o)
+        if peak < best[2]:
+            best = (e, o, peak)
+    return best
+
+
+def _greedy_schedule(exprs, outputs):
     """The same gates in an order that keeps few signals live at once:
     each step takes, of the gates whose operands are ready, the one that
     ends the most operands' lives, then the one using the newest signal.
