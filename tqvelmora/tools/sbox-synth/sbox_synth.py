@@ -10,7 +10,8 @@ computes its four output bits from its six input bits, in two gate sets:
   lut3   any function of three inputs: one AVX-512 vpternlog each.
 
 The circuits are found by a randomised search (sbox_search.py: multiplexer
-decomposition with don't-cares; --search, minutes on several cores) and kept
+decomposition with don't-cares; --search, minutes on several cores, about
+twice as fast under pypy3 as under CPython) and kept
 gate by gate in sbox_recipes.txt; a new search replaces a kept circuit only
 when it finds a smaller one (or as small with fewer live signals). Writing
 the header from the recipes takes a moment: every circuit is checked against
@@ -241,9 +242,11 @@ def search_task(task):
     return (gs_name, b), search(gs_name, box, seconds, seed, score(gs_name))
 
 
-def search_all(boxes, recipes, seconds, jobs):
+def search_all(boxes, recipes, seconds, jobs, path):
     """Searches every box in both gate sets for about `seconds` in all on
-    `jobs` processes; keeps the better of what is found and recipes."""
+    `jobs` processes; keeps the better of what is found and recipes, and
+    writes them to path as each search ends (a search stopped early keeps
+    what it found)."""
     rounds = max(1, jobs // 2)
     each = seconds * jobs / (16 * rounds)
     tasks = []
@@ -258,6 +261,9 @@ def search_all(boxes, recipes, seconds, jobs):
             rank = score(gs_name)
             if key not in best or rank(*found) < rank(*best[key]):
                 best[key] = found
+                if len(best) == 16:
+                    with open(path, "w", encoding="utf-8") as f:
+                        f.write(format_recipes(best))
     return best
 
 
@@ -274,7 +280,7 @@ def main():
     boxes = read_sboxes(args.tables)
     recipes = parse_recipes(args.recipes) if os.path.exists(args.recipes) or not args.search else {}
     if args.search:
-        recipes = search_all(boxes, recipes, args.seconds, args.jobs)
+        recipes = search_all(boxes, recipes, args.seconds, args.jobs, args.recipes)
         with open(args.recipes, "w", encoding="utf-8") as f:
             f.write(format_recipes(recipes))
     text, counts = generate(boxes, recipes)
