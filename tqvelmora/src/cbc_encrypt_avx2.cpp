@@ -25,53 +25,78 @@ namespace {
 constexpr int state_shift(int box) { return 8 * frame_byte(box) + 2 + (box % 2 == 0 ? 0 : kTFrameShift); }
 constexpr int key_shift(int box) { return 8 * frame_byte(box) + 2 + 32 * (box % 2); }
 
-struct Constants {
-    __m256i stateShift[2], keyShift[2], six, all;
+struct Shifts {
+    alignas(32) std::uint64_t state[2][4], key[2][4], six[4];
 };
 
-TQV_ALWAYS_INLINE Constants constants() {
-    Constants c;
-    for (int g = 0; g < 2; ++g) {
-        c.stateShift[g] = _mm256_setr_epi64x(state_shift(4 * g), state_shift(4 * g + 1), state_shift(4 * g + 2),
-                                             state_shift(4 * g + 3));
-        c.keyShift[g] =
-            _mm256_setr_epi64x(key_shift(4 * g), key_shift(4 * g + 1), key_shift(4 * g + 2), key_shift(4 * g + 3));
+constexpr Shifts make_shifts() {
+    Shifts s{};
+    for (int box = 0; box < 8; ++box) {
+        s.state[box / 4][box % 4] = static_cast<std::uint64_t>(state_shift(box));
+        s.key[box / 4][box % 4] = static_cast<std::uint64_t>(key_shift(box));
     }
-    c.six = _mm256_set1_epi64x(63);
-    c.all = _mm256_set1_epi64x(-1);
-    return c;
+    for (auto& m : s.six) m = 63;
+    return s;
 }
+
+alignas(32) constexpr Shifts kShifts = make_shifts();
 
 TQV_ALWAYS_INLINE __m256i load(const std::uint64_t (&lanes)[4]) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
 }
 
+// The tables' address, hidden from the optimiser each round: it would keep
+// all their vectors live across the rounds, more than the sixteen registers
+// hold, and spill them and the state to the stack. Loads at fixed addresses
+// cost less than that.
+template <typename T>
+TQV_ALWAYS_INLINE const T& fresh(const T& x) {
+    const T* p = &x;
+    __asm__("" : "+r"(p));
+    return *p;
+}
+
+TQV_ALWAYS_INLINE void pin(__m256i& v) { __asm__("" : "+x"(v)); }
+
+// Output bit j of group g's four boxes, each rotated into its place.
+TQV_ALWAYS_INLINE __m256i term(const BitSelectLanes& t, int g, int j, __m256i right, __m256i left) {
+    const __m256i turned =
+        _mm256_or_si256(_mm256_srlv_epi64(load(t.word[g][j]), right), _mm256_sllv_epi64(load(t.shifted[g][j]), left));
+    return _mm256_and_si256(turned, load(t.bit[g][j]));
+}
+
 // a ^= f(b, K) with a and b as x || x in every lane; k as in des_tables.h.
-TQV_ALWAYS_INLINE void round(__m256i& a, __m256i b, const std::uint32_t* k, const Constants& c) {
+TQV_ALWAYS_INLINE void round(__m256i& a, __m256i b, const std::uint32_t* k) {
     const __m256i key = _mm256_set1_epi64x(static_cast<long long>(k[0] | (std::uint64_t{k[1]} << 32)));
-    const BitSelectLanes& t = bit_select_lanes;
+    const BitSelectLanes& t = fresh(bit_select_lanes);
+    const Shifts& c = fresh(kShifts);
+    const __m256i six = load(c.six);
     __m256i out[2];
 #pragma GCC unroll 2
     for (int g = 0; g < 2; ++g) {
         // The key's share leaves the chain: the counts wait for B alone.
-        const __m256i subkey = _mm256_and_si256(_mm256_srlv_epi64(key, c.keyShift[g]), c.six);
-        const __m256i window = _mm256_and_si256(_mm256_srlv_epi64(b, c.stateShift[g]), c.six);
+        const __m256i subkey = _mm256_and_si256(_mm256_srlv_epi64(key, load(c.key[g])), six);
+        const __m256i window = _mm256_and_si256(_mm256_srlv_epi64(b, load(c.state[g])), six);
         // rotr(w, n) = (w >> n) | ((w << 1) << (63 - n)), and 63 - n = n ^ 63.
         const __m256i right = _mm256_xor_si256(window, subkey);
-        const __m256i left = _mm256_xor_si256(window, _mm256_xor_si256(subkey, c.six));
-        __m256i bits[4];
-#pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j) {
-            const __m256i turned = _mm256_or_si256(_mm256_srlv_epi64(load(t.word[g][j]), right),
-                                                   _mm256_sllv_epi64(load(t.shifted[g][j]), left));
-            bits[j] = _mm256_and_si256(turned, load(t.bit[g][j]));
+        const __m256i left = _mm256_xor_si256(window, _mm256_xor_si256(subkey, six));
+        // Each pair of terms is pinned once made: left free, the compiler
+        // makes them all first and spills the excess to the stack, and
+        // the store and reload lengthen the round. The CPU overlaps them
+        // anyway.
+        __m256i pair[2];
+#pragma GCC unroll 2
+        for (int j = 0; j < 4; j += 2) {
+            pair[j / 2] = _mm256_or_si256(term(t, g, j, right, left), term(t, g, j + 1, right, left));
+            pin(pair[j / 2]);
         }
-        out[g] = _mm256_or_si256(_mm256_or_si256(bits[0], bits[1]), _mm256_or_si256(bits[2], bits[3]));
+        out[g] = _mm256_or_si256(pair[0], pair[1]);
+        pin(out[g]);
     }
     // f sits in the low half of the lanes: OR them all and copy it to both
     // halves of every lane.
     const __m256i lanes = _mm256_or_si256(out[0], out[1]);
-    const __m256i halves = _mm256_or_si256(lanes, _mm256_permute4x64_epi64(lanes, 0x4e));
+    const __m256i halves = _mm256_or_si256(lanes, _mm256_permute2x128_si256(lanes, lanes, 1));
     const __m256i f = _mm256_or_si256(_mm256_shuffle_epi32(halves, 0xa0), _mm256_shuffle_epi32(halves, 0x0a));
     a = _mm256_xor_si256(a, f);
 }
@@ -84,15 +109,15 @@ TQV_ALWAYS_INLINE std::uint32_t gather(__m256i x) {
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(x)));
 }
 
-TQV_ALWAYS_INLINE void block(std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& schedule, const Constants& c) {
+TQV_ALWAYS_INLINE void block(std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& schedule) {
     initial_permutation(hi, lo);
     __m256i l = spread(serial::rotr32(hi, kStateRotation)), r = spread(serial::rotr32(lo, kStateRotation));
     const std::uint32_t* k = schedule.k;
     for (int pass = 0; pass < 3; ++pass) {
 #pragma GCC unroll 8
         for (int i = 0; i < kRounds; i += 2, k += 4) {
-            round(l, r, k, c);
-            round(r, l, k + 2, c);
+            round(l, r, k);
+            round(r, l, k + 2);
         }
         const __m256i swap = l;
         l = r;
@@ -107,16 +132,13 @@ TQV_ALWAYS_INLINE void block(std::uint32_t& hi, std::uint32_t& lo, const TdeaSch
 
 void cbc_encrypt_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
                       std::uint8_t chain[8]) {
-    const Constants c = constants();
-    serial::cbc_encrypt_with(
-        out, in, blocks, schedule, chain,
-        [&c](std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& s) { block(hi, lo, s, c); });
+    serial::cbc_encrypt_with(out, in, blocks, schedule, chain,
+                             [](std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& s) { block(hi, lo, s); });
 }
 
 void ecb_serial_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule) {
-    const Constants c = constants();
     serial::ecb_with(out, in, blocks, schedule,
-                     [&c](std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& s) { block(hi, lo, s, c); });
+                     [](std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& s) { block(hi, lo, s); });
 }
 
 } // namespace tqv::des
