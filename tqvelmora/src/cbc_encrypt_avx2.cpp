@@ -56,7 +56,13 @@ TQV_ALWAYS_INLINE const T& fresh(const T& x) {
     return *p;
 }
 
-TQV_ALWAYS_INLINE void pin(__m256i& v) { __asm__("" : "+x"(v)); }
+// The MemorySanitizer build (see register_ops.h) would take the empty asm
+// for a use of the secret; there the order does not matter.
+TQV_ALWAYS_INLINE void pin([[maybe_unused]] __m256i& v) {
+#if !defined(TQVELMORA_CT_MSAN)
+    __asm__("" : "+x"(v));
+#endif
+}
 
 // Output bit j of group g's four boxes, each rotated into its place.
 TQV_ALWAYS_INLINE __m256i term(const BitSelectLanes& t, int g, int j, __m256i right, __m256i left) {
