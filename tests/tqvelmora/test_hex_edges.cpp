@@ -1,7 +1,7 @@
 // Hex at the edges of the vector kernels, on whichever instruction-set path
 // the run takes: every length from 0 to a few hundred bytes at every
 // alignment around the widest register, a bad digit at every position of a
-// long text, both letter cases, and texts and outputs that end (or begin)
+// long text, texts longer than the output, both letter cases, and texts and outputs that end (or begin)
 // at a page that cannot be read, so that any read or write past them faults.
 #include <gtest/gtest.h>
 
@@ -95,18 +95,39 @@ TEST(HexEdges, EveryLengthAtEveryAlignment) {
 // The characters next to the digits and letters, and those with the top bit.
 const int kBadCharacters[] = {' ', '/', ':', '@', 'G', '`', 'g', 0x7f, 0x80, 0xb0, 0xc1, 0xe6, 0xff, 0x10, 0x01};
 
-TEST(HexEdges, ABadDigitAnywhereInALongTextIsRefusedWithoutOutput) {
-    const std::string good = mixed_case(to_hex(sample_bytes(kMaxBytes)));
+// True if every byte of `bytes` is zero or still `fill`: no byte decoded from
+// a refused text is left behind.
+bool no_decoded_byte_left(const std::uint8_t* bytes, std::size_t n, std::uint8_t fill) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (bytes[i] != 0 && bytes[i] != fill) return false;
+    return true;
+}
+
+constexpr std::uint8_t kFill = 0xA5;
+
+// Decoding checks as it writes: a refused text leaves zeros where it wrote,
+// nothing past the bytes it would have written changes, and the same buffer
+// then takes a good decode.
+TEST(HexEdges, ABadDigitAnywhereInALongTextLeavesNoDecodedByte) {
+    const Bytes data = sample_bytes(kMaxBytes);
+    const std::string good = mixed_case(to_hex(data));
     const std::string key = kestrune::defaults::kTestKeyHex;
+    constexpr std::size_t kSpare = 16; // capacity beyond the text's bytes
     for (std::size_t pos = 0; pos < good.size(); ++pos) {
         for (int c : kBadCharacters) {
             SCOPED_TRACE(::testing::Message() << "character " << c << " at " << pos);
             std::string bad = good;
             bad[pos] = static_cast<char>(c);
-            Guarded out(kMaxBytes, '\0');
+            Guarded out(kMaxBytes + kSpare, static_cast<char>(kFill));
             ASSERT_EQ(TQV_E_BAD_HEX, CNV_BytesFromHexStr(out.bytes(), 0, bad.c_str()));
-            ASSERT_EQ(TQV_E_BAD_HEX, CNV_BytesFromHexStr(out.bytes(), kMaxBytes, bad.c_str()));
             ASSERT_TRUE(out.untouched());
+            ASSERT_EQ(TQV_E_BAD_HEX, CNV_BytesFromHexStr(out.bytes(), kMaxBytes + kSpare, bad.c_str()));
+            ASSERT_TRUE(no_decoded_byte_left(out.bytes(), kMaxBytes, kFill));
+            ASSERT_EQ(std::string(kSpare, static_cast<char>(kFill)), out.contents().substr(kMaxBytes));
+            ASSERT_TRUE(out.guard_intact());
+            ASSERT_EQ(static_cast<int32_t>(kMaxBytes),
+                      CNV_BytesFromHexStr(out.bytes(), kMaxBytes + kSpare, good.c_str()));
+            ASSERT_EQ(data, Bytes(out.bytes(), out.bytes() + kMaxBytes));
             if (static_cast<std::size_t>(c) % 5 == pos % 5) { // a sample for the others
                 Guarded text = blank_text(good.size() + 16);
                 const auto capacity = static_cast<int32_t>(good.size() + 16);
@@ -221,6 +242,49 @@ TEST(HexEdges, NothingIsReadOrWrittenPastATextNextToAGuardPage) {
         std::memcpy(start, hex.c_str(), hex.size() + 1);
         ASSERT_EQ(length, CNV_BytesFromHexStr(bytes, length, start));
         ASSERT_EQ(data, Bytes(bytes, bytes + n));
+    }
+}
+
+// A text longer than the capacity, by one digit pair, by one digit or by
+// far, at every alignment, into an output that ends at a guard page: the
+// decode stops without writing past the capacity and leaves no decoded byte.
+TEST(HexEdges, ATextLongerThanTheCapacityLeavesNoDecodedByte) {
+    GuardedPages inputs(2), outputs(1);
+    ASSERT_TRUE(inputs.ok() && outputs.ok());
+    const Bytes data = sample_bytes(2 * kMaxBytes);
+    const std::string hex = mixed_case(to_hex(data));
+    struct Case {
+        const char* what;
+        std::size_t extraDigits;
+        int32_t expected; // 0: either code
+    };
+    const Case cases[] = {
+        {"one digit pair more", 2, TQV_E_BUFFER_TOO_SHORT},
+        {"one digit more", 1, 0},
+        {"far longer", 2 * kMaxBytes, TQV_E_BUFFER_TOO_SHORT},
+    };
+    for (std::size_t capacity = 1; capacity <= kMaxBytes; ++capacity) {
+        for (const Case& c : cases) {
+            const std::string text = hex.substr(0, 2 * capacity + c.extraDigits);
+            for (std::size_t offset = 0; offset < kAlign; offset += capacity % 2 == 0 ? 1 : 7) {
+                SCOPED_TRACE(::testing::Message() << c.what << ", capacity " << capacity << ", offset " << offset);
+                char* at = inputs.first() + offset;
+                std::memcpy(at, text.c_str(), text.size() + 1);
+                std::uint8_t* out = reinterpret_cast<std::uint8_t*>(outputs.end() - capacity);
+                std::memset(out, kFill, capacity);
+                const int32_t result = CNV_BytesFromHexStr(out, static_cast<int32_t>(capacity), at);
+                if (c.expected != 0)
+                    ASSERT_EQ(c.expected, result);
+                else
+                    ASSERT_TRUE(result == TQV_E_BUFFER_TOO_SHORT || result == TQV_E_BAD_HEX) << result;
+                ASSERT_TRUE(no_decoded_byte_left(out, capacity, kFill));
+                // The same buffer then takes exactly its capacity.
+                at[2 * capacity] = '\0';
+                ASSERT_EQ(static_cast<int32_t>(capacity), CNV_BytesFromHexStr(out, static_cast<int32_t>(capacity), at));
+                ASSERT_EQ(Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(capacity)),
+                          Bytes(out, out + capacity));
+            }
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "cpu_paths.h"
 #include "ct.h"
 #include "hex_kernels.h"
+#include "wipe.h"
 
 namespace tqv::hex {
 
@@ -19,6 +20,28 @@ Measured measure(const char* text) {
     default: length = portable::measure(text, bad); break;
     }
     return {length, 1u & ~ct::mask_nonzero(bad)};
+}
+
+Decoded decode_text(std::uint8_t* out, std::size_t capacity, const char* text) {
+    Pass pass{};
+    switch (cpu::active()) {
+#if defined(TQVELMORA_X86_PATHS)
+    case cpu::Path::avx512_vbmi: pass = avx512_vbmi::decode_text(out, capacity, text); break;
+    case cpu::Path::avx512: pass = avx512::decode_text(out, capacity, text); break;
+    case cpu::Path::avx2: pass = avx2::decode_text(out, capacity, text); break;
+#endif
+    default: pass = portable::decode_text(out, capacity, text); break;
+    }
+    std::uint32_t digits = 1u & ~ct::mask_nonzero(pass.bad);
+    tqv_declassify(&digits, sizeof digits);
+    Verdict verdict = Verdict::ok;
+    if (!pass.fits)
+        verdict = Verdict::too_long;
+    else if (pass.length % 2 != 0 || !digits)
+        verdict = Verdict::bad_hex;
+    if (verdict == Verdict::ok) return {pass.written, verdict};
+    secure_wipe(out, pass.written);
+    return {0, verdict};
 }
 
 void decode(std::uint8_t* out, const char* in, std::size_t n) {

@@ -25,6 +25,30 @@ struct Measured {
 // holds the terminator, so never across a page the text does not touch.
 Measured measure(const char* text);
 
+// The verdict of decode_text.
+enum class Verdict {
+    ok,
+    bad_hex,  // an odd number of digits, or a character that is no hex digit
+    too_long, // more bytes than the capacity
+};
+
+struct Decoded {
+    std::size_t bytes; // on success, the count written
+    Verdict verdict;
+};
+
+// Decodes the zero-terminated hex text into out[0..capacity) in one pass:
+// each load of the text serves the terminator test, the check of the digits
+// and the decode, which writes as it goes. On failure the bytes it wrote are
+// zero again, so no byte decoded from a refused text is left, and nothing
+// beyond them was written. It never writes past the capacity: it stops at a
+// block's end once the text is longer. A text both too long and bad may get
+// either verdict. It reads as measure does, and every character up to the
+// terminator (or the block where the text passes the capacity); only the
+// lengths and the place of the terminator steer it, and only the verdict,
+// which is public, steers the zeroing.
+Decoded decode_text(std::uint8_t* out, std::size_t capacity, const char* text);
+
 // Writes n bytes decoded from the 2 * n hex digits at `in`, which measure
 // has found to be hex digits (other characters give meaningless bytes).
 // Reads and writes nothing outside those.

@@ -4,6 +4,7 @@
 // before, so nothing is read or written outside the text.
 #include <immintrin.h>
 
+#include "hex_decode_pass.h"
 #include "hex_kernels.h"
 
 namespace tqv::hex::avx2 {
@@ -45,9 +46,24 @@ inline __attribute__((always_inline)) __m256i nibbles(__m256i c) {
 }
 
 // 16 words, each (first digit << 4) | second digit, from 32 digits.
-inline __attribute__((always_inline)) __m256i digit_pairs(const char* in) {
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+inline __attribute__((always_inline)) __m256i digit_pairs(__m256i c) {
     return _mm256_maddubs_epi16(nibbles(c), _mm256_set1_epi16(0x0110));
+}
+
+inline __attribute__((always_inline)) __m256i digit_pairs(const char* in) {
+    return digit_pairs(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+}
+
+// 32 bytes from the 64 digits of two registers.
+inline __attribute__((always_inline)) void decode32(std::uint8_t* out, __m256i c0, __m256i c1) {
+    const __m256i packed = _mm256_packus_epi16(digit_pairs(c0), digit_pairs(c1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(packed, 0xd8));
+}
+
+// The 32 characters that end one character before those of c: the last of
+// p, then c's first 31.
+inline __attribute__((always_inline)) __m256i after(__m256i p, __m256i c) {
+    return _mm256_alignr_epi8(c, _mm256_permute2x128_si256(p, c, 0x21), 15);
 }
 
 // 16 bytes from 32 digits.
@@ -59,8 +75,8 @@ inline __attribute__((always_inline)) void decode16(std::uint8_t* out, const cha
 
 // 32 bytes from 64 digits.
 inline __attribute__((always_inline)) void decode32(std::uint8_t* out, const char* in) {
-    const __m256i packed = _mm256_packus_epi16(digit_pairs(in), digit_pairs(in + 32));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(packed, 0xd8));
+    decode32(out, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)),
+             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)));
 }
 
 // "0123456789ABCDEF" in both halves, for vpshufb.
@@ -99,7 +115,79 @@ inline __attribute__((always_inline)) void upper32(char* out, const char* in) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_andnot_si256(lower, c));
 }
 
+// The block operations of the single-pass decode (hex_decode_pass.h):
+// aligned blocks of 128 characters in four registers, like measure's. The
+// registers are named, not an array, which GCC would copy through memory.
+struct BlockOps {
+    static constexpr std::size_t kChars = 128;
+    struct Block {
+        __m256i c0, c1, c2, c3;
+    };
+    using Flags = __m256i; // the lowest class seen: 0 after a bad digit
+
+    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) Block load(const char* p) {
+        return {load_block(p), load_block(p + 32), load_block(p + 64), load_block(p + 96)};
+    }
+    static inline __attribute__((always_inline)) __m256i head1(__m256i c, int before) {
+        return _mm256_blendv_epi8(c, _mm256_set1_epi8('0'), lanes_below(before));
+    }
+    static inline __attribute__((always_inline)) Block head(const Block& b, std::size_t before) {
+        const int n = static_cast<int>(before);
+        return {head1(b.c0, n), head1(b.c1, n - 32), head1(b.c2, n - 64), head1(b.c3, n - 96)};
+    }
+    static inline __attribute__((always_inline)) Block digits() {
+        const __m256i d = _mm256_set1_epi8('0');
+        return {d, d, d, d};
+    }
+    static inline __attribute__((always_inline)) std::uint32_t zeros(__m256i c) {
+        auto z = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, _mm256_setzero_si256())));
+        TQV_MAKE_PUBLIC(&z, sizeof z);
+        return z;
+    }
+    static inline __attribute__((always_inline)) bool ends(const Block& b) {
+        return zeros(_mm256_min_epu8(_mm256_min_epu8(b.c0, b.c1), _mm256_min_epu8(b.c2, b.c3))) != 0;
+    }
+    static inline __attribute__((always_inline)) std::size_t first_zero(const Block& b) {
+        if (const std::uint32_t z = zeros(b.c0)) return static_cast<std::size_t>(__builtin_ctz(z));
+        if (const std::uint32_t z = zeros(b.c1)) return static_cast<std::size_t>(32 + __builtin_ctz(z));
+        if (const std::uint32_t z = zeros(b.c2)) return static_cast<std::size_t>(64 + __builtin_ctz(z));
+        return static_cast<std::size_t>(96 + __builtin_ctz(zeros(b.c3)));
+    }
+    static inline __attribute__((always_inline)) __m256i no_flags() { return _mm256_set1_epi8(-1); }
+    static inline __attribute__((always_inline)) void check(__m256i& good, const Block& b) {
+        good = _mm256_min_epu8(good, _mm256_min_epu8(_mm256_min_epu8(digit_class(b.c0), digit_class(b.c1)),
+                                                     _mm256_min_epu8(digit_class(b.c2), digit_class(b.c3))));
+    }
+    // The class of c, or all ones in the lanes from `end` on.
+    static inline __attribute__((always_inline)) __m256i class_below(__m256i c, int end) {
+        return _mm256_or_si256(digit_class(c), _mm256_andnot_si256(lanes_below(end), _mm256_set1_epi8(-1)));
+    }
+    static inline __attribute__((always_inline)) void check_below(__m256i& good, const Block& b, std::size_t end) {
+        const int n = static_cast<int>(end);
+        good = _mm256_min_epu8(good,
+                               _mm256_min_epu8(_mm256_min_epu8(class_below(b.c0, n), class_below(b.c1, n - 32)),
+                                               _mm256_min_epu8(class_below(b.c2, n - 64), class_below(b.c3, n - 96))));
+    }
+    static inline __attribute__((always_inline)) std::uint32_t bad(__m256i good) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(good, _mm256_setzero_si256())));
+    }
+    template <bool Odd>
+    static inline __attribute__((always_inline)) void decode(std::uint8_t* out, const Block& b, const Block& p) {
+        if constexpr (Odd) {
+            decode32(out, after(p.c3, b.c0), after(b.c0, b.c1));
+            decode32(out + 32, after(b.c1, b.c2), after(b.c2, b.c3));
+        } else {
+            decode32(out, b.c0, b.c1);
+            decode32(out + 32, b.c2, b.c3);
+        }
+    }
+};
+
 } // namespace
+
+TQV_WHOLE_BLOCK_SCAN Pass decode_text(std::uint8_t* out, std::size_t capacity, const char* text) {
+    return decode_pass<BlockOps>(out, capacity, text);
+}
 
 // Whole aligned 128-byte blocks, four registers each, from the one holding
 // the text's first character to the one holding its terminator; one test

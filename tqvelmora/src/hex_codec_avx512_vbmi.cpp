@@ -12,6 +12,7 @@
 #  pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
+#include "hex_decode_pass.h"
 #include "hex_kernels.h"
 
 namespace tqv::hex::avx512_vbmi {
@@ -81,7 +82,92 @@ inline __attribute__((always_inline)) __m512i fold(__m512i flags, __m512i c, __m
     return _mm512_ternarylogic_epi64(flags, _mm512_permutex2var_epi8(low, c, high), c, 0xfe); // a | b | c
 }
 
+// The 64 characters that end one character before those of c: the last of
+// p, then c's first 63, in one two-register permute.
+inline __attribute__((always_inline)) __m512i after(__m512i p, __m512i c) {
+    alignas(64) static const unsigned char kAfter[64] = {
+        63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  83,  84,
+        85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,  96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 106,
+        107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126};
+    return _mm512_permutex2var_epi8(p, _mm512_load_si512(kAfter), c);
+}
+
+// The block operations of the single-pass decode (hex_decode_pass.h):
+// aligned blocks of 256 characters in four registers, like measure's, with
+// the look-ups of this file.
+struct BlockOps {
+    static constexpr std::size_t kChars = 256;
+    struct Block {
+        __m512i c0, c1, c2, c3; // named, not an array, which GCC would copy through memory
+    };
+    // The top bit set in every lane that saw a character that is no digit.
+    using Flags = __m512i;
+
+    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) Block load(const char* p) {
+        return {_mm512_load_si512(p), _mm512_load_si512(p + 64), _mm512_load_si512(p + 128),
+                _mm512_load_si512(p + 192)};
+    }
+    static inline __attribute__((always_inline)) __m512i head1(__m512i c, __mmask64 lanes) {
+        return _mm512_mask_mov_epi8(c, lanes, _mm512_set1_epi8('0'));
+    }
+    static inline __attribute__((always_inline)) Block head(const Block& b, std::size_t before) {
+        return {head1(b.c0, lanes_from(before, 0)), head1(b.c1, lanes_from(before, 64)),
+                head1(b.c2, lanes_from(before, 128)), head1(b.c3, lanes_from(before, 192))};
+    }
+    static inline __attribute__((always_inline)) Block digits() {
+        const __m512i d = _mm512_set1_epi8('0');
+        return {d, d, d, d};
+    }
+    static inline __attribute__((always_inline)) std::uint64_t zeros(__m512i c) {
+        std::uint64_t z = _mm512_testn_epi8_mask(c, c);
+        TQV_MAKE_PUBLIC(&z, sizeof z);
+        return z;
+    }
+    static inline __attribute__((always_inline)) bool ends(const Block& b) {
+        return zeros(_mm512_min_epu8(_mm512_min_epu8(b.c0, b.c1), _mm512_min_epu8(b.c2, b.c3))) != 0;
+    }
+    static inline __attribute__((always_inline)) std::size_t first_zero(const Block& b) {
+        if (const std::uint64_t z = zeros(b.c0)) return static_cast<std::size_t>(__builtin_ctzll(z));
+        if (const std::uint64_t z = zeros(b.c1)) return 64 + static_cast<std::size_t>(__builtin_ctzll(z));
+        if (const std::uint64_t z = zeros(b.c2)) return 128 + static_cast<std::size_t>(__builtin_ctzll(z));
+        return 192 + static_cast<std::size_t>(__builtin_ctzll(zeros(b.c3)));
+    }
+    static inline __attribute__((always_inline)) __m512i no_flags() { return _mm512_setzero_si512(); }
+    static inline __attribute__((always_inline)) void check(__m512i& flags, const Block& b) {
+        __m512i low, high;
+        non_digit_table(low, high);
+        flags = fold(fold(fold(fold(flags, b.c0, low, high), b.c1, low, high), b.c2, low, high), b.c3, low, high);
+    }
+    static inline __attribute__((always_inline)) void check_below(__m512i& flags, const Block& b, std::size_t end) {
+        __m512i low, high;
+        non_digit_table(low, high);
+        flags = _mm512_mask_mov_epi8(flags, lanes_from(end, 0), fold(flags, b.c0, low, high));
+        flags = _mm512_mask_mov_epi8(flags, lanes_from(end, 64), fold(flags, b.c1, low, high));
+        flags = _mm512_mask_mov_epi8(flags, lanes_from(end, 128), fold(flags, b.c2, low, high));
+        flags = _mm512_mask_mov_epi8(flags, lanes_from(end, 192), fold(flags, b.c3, low, high));
+    }
+    static inline __attribute__((always_inline)) std::uint32_t bad(__m512i flags) {
+        const std::uint64_t flagged = _mm512_movepi8_mask(flags);
+        return static_cast<std::uint32_t>(flagged | (flagged >> 32));
+    }
+    template <bool Odd>
+    static inline __attribute__((always_inline)) void decode(std::uint8_t* out, const Block& b, const Block& p) {
+        const __mmask64 all = ~__mmask64{0};
+        if constexpr (Odd) {
+            store_bytes(out, after(p.c3, b.c0), after(b.c0, b.c1), all);
+            store_bytes(out + 64, after(b.c1, b.c2), after(b.c2, b.c3), all);
+        } else {
+            store_bytes(out, b.c0, b.c1, all);
+            store_bytes(out + 64, b.c2, b.c3, all);
+        }
+    }
+};
+
 } // namespace
+
+TQV_WHOLE_BLOCK_SCAN Pass decode_text(std::uint8_t* out, std::size_t capacity, const char* text) {
+    return decode_pass<BlockOps>(out, capacity, text);
+}
 
 // As avx512::measure, with one look-up (vpermi2b) in place of the nibble
 // classes.

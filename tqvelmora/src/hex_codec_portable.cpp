@@ -2,6 +2,7 @@
 // (SWAR), for any CPU, and for the short ends of texts on the wider paths.
 #include <cstring>
 
+#include "hex_decode_pass.h"
 #include "hex_kernels.h"
 #include "wipe.h"
 
@@ -89,10 +90,54 @@ std::uint32_t load_le32(const std::uint8_t* p) {
 }
 
 void store_le32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    // One store: the single-pass decode's loop is not one that compilers
+    // turn a byte loop back into a word for.
+    std::memcpy(p, &v, 4);
 }
 
+// The block operations of the single-pass decode (hex_decode_pass.h): one
+// aligned word, so that no load reaches past the word of the terminator.
+struct WordOps {
+    static constexpr std::size_t kChars = 8;
+    using Block = u64;
+    using Flags = u64; // 0x80 in each lane that saw a character that is no digit
+
+    // The lanes i < k of a word (k public, 0..8).
+    static u64 below(std::size_t k) { return k == 0 ? 0 : ~u64{0} >> (64 - 8 * k); }
+
+    TQV_WHOLE_BLOCK_SCAN static u64 load(const char* p) { return load_aligned_le64(p); }
+    static u64 head(u64 x, std::size_t before) { return (x & ~below(before)) | (rep('0') & below(before)); }
+    static u64 digits() { return rep('0'); }
+    static bool ends(u64 x) {
+        u64 zero = zero_lanes(x);
+        TQV_MAKE_PUBLIC(&zero, sizeof zero);
+        return zero != 0;
+    }
+    static std::size_t first_zero(u64 x) {
+        u64 zero = zero_lanes(x);
+        TQV_MAKE_PUBLIC(&zero, sizeof zero);
+        return static_cast<std::size_t>(__builtin_ctzll(zero) / 8);
+    }
+    static u64 no_flags() { return 0; }
+    static void check(u64& flags, u64 x) { flags |= bad_lanes(x); }
+    static void check_below(u64& flags, u64 x, std::size_t end) { flags |= bad_lanes(x) & below(end); }
+    static std::uint32_t bad(u64 flags) { return static_cast<std::uint32_t>((flags | (flags >> 32)) >> 7); }
+    template <bool Odd>
+    static void decode(std::uint8_t* out, u64 x, u64 prev) {
+        // Shifted by one lane, the last character of the word before first.
+        if constexpr (Odd) x = (x << 8) | (prev >> 56);
+        store_le32(out, pack(nibbles(x)));
+    }
+};
+
 } // namespace
+
+TQV_WHOLE_BLOCK_SCAN Pass decode_text(std::uint8_t* out, std::size_t capacity, const char* text) {
+    return decode_pass<WordOps>(out, capacity, text);
+}
 
 TQV_WHOLE_BLOCK_SCAN std::size_t measure(const char* text, std::uint32_t& bad) {
     const auto address = reinterpret_cast<std::uintptr_t>(text);

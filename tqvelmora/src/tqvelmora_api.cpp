@@ -1,6 +1,8 @@
 // The exported operations: argument checks, then the work, then the wipe of
 // every secret copy. Nothing is written to an output before all of its
-// operation's arguments have been checked.
+// operation's arguments have been checked, except by CNV_BytesFromHexStr,
+// whose one pass checks the text as it decodes and zeroes what it wrote when
+// it refuses it.
 #include "tqVelmora.h"
 
 #include <cstdint>
@@ -41,13 +43,11 @@ constexpr std::size_t kIvBytes = 8;
 int32_t as_result(std::size_t n) { return static_cast<int32_t>(n); }
 
 // Decodes a key or IV text of exactly 2 * n digits, in constant time
-// except for the final verdict.
+// except for the final verdict, in one pass over the text (out holds zeros
+// where it was written when the text is refused).
 bool decode_secret_hex(std::uint8_t* out, const char* text, std::size_t n) {
-    tqv::hex::Measured measured = tqv::hex::measure(text);
-    tqv_declassify(&measured.digits, sizeof measured.digits);
-    if (measured.length != 2 * n || !measured.digits) return false;
-    tqv::hex::decode(out, text, n);
-    return true;
+    const tqv::hex::Decoded decoded = tqv::hex::decode_text(out, n, text);
+    return decoded.verdict == tqv::hex::Verdict::ok && decoded.bytes == n;
 }
 
 // Measures and checks a hex input text, whose count of bytes goes to
@@ -122,13 +122,21 @@ TQV_NOINLINE int32_t hex_str_from_bytes(char* output, int32_t outputCapacity, co
 TQV_NOINLINE int32_t bytes_from_hex_str(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
     if (inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
-    std::size_t n = 0;
-    if (const int32_t error = measure_hex_input(inputHex, kMaxResult, n)) return error;
-    if (outputCapacity == 0) return as_result(n);
+    if (outputCapacity == 0) {
+        std::size_t n = 0;
+        if (const int32_t error = measure_hex_input(inputHex, kMaxResult, n)) return error;
+        return as_result(n);
+    }
     if (output == nullptr) return TQV_E_NULL_POINTER;
-    if (static_cast<std::size_t>(outputCapacity) < n) return TQV_E_BUFFER_TOO_SHORT;
-    tqv::hex::decode(output, inputHex, n);
-    return as_result(n);
+    // One pass that checks and decodes; a refused text leaves zeros where
+    // it wrote. The capacity, at most kMaxResult, bounds the count.
+    const tqv::hex::Decoded decoded = tqv::hex::decode_text(output, static_cast<std::size_t>(outputCapacity), inputHex);
+    switch (decoded.verdict) {
+    case tqv::hex::Verdict::ok: return as_result(decoded.bytes);
+    case tqv::hex::Verdict::too_long: return TQV_E_BUFFER_TOO_SHORT;
+    case tqv::hex::Verdict::bad_hex: break;
+    }
+    return TQV_E_BAD_HEX;
 }
 
 TQV_NOINLINE int32_t pad_bytes_block(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,

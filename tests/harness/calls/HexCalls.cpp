@@ -77,10 +77,11 @@ std::string Check(Library& lib, const BytesFromHexStrCall& call) {
     if (call.output.null && capacity != 0) outcome.Fail(TQV_E_NULL_POINTER);
     if (capacity < 0) outcome.Fail(TQV_E_BAD_LENGTH);
     if (!call.nullHex && !decoded) outcome.Fail(TQV_E_BAD_HEX);
-    if (decoded) {
-        outcome.result = static_cast<std::int32_t>(decoded->size());
-        if (capacity > 0 && capacity < outcome.result) outcome.Fail(TQV_E_BUFFER_TOO_SHORT);
-    }
+    if (decoded) outcome.result = static_cast<std::int32_t>(decoded->size());
+    // A filling call decodes as it checks, so a text, good or bad, with more
+    // digit pairs than the capacity may be refused as too long for it.
+    if (!call.nullHex && capacity > 0 && static_cast<std::int64_t>(call.hex.size() / 2) > capacity)
+        outcome.Fail(TQV_E_BUFFER_TOO_SHORT);
 
     const Image hexImage = TextImage(call.hex);
     HeapBlock hex(hexImage);
@@ -92,7 +93,15 @@ std::string Check(Library& lib, const BytesFromHexStrCall& call) {
     std::string failure = CheckResult(result, outcome);
     if (failure.empty()) {
         const bool fills = outcome.Succeeds() && capacity > 0;
-        failure = CheckImage("output", output, fills ? Overwritten(before, *decoded) : before);
+        Image expected = fills ? Overwritten(before, *decoded) : before;
+        // A refused filling call decodes as it checks and zeroes what it
+        // wrote: within the capacity a byte is zero or as it was.
+        if (result < 0 && capacity > 0 && !call.output.null) {
+            const Image actual = output.image();
+            for (std::size_t i = 0; i < static_cast<std::size_t>(capacity); ++i)
+                if (actual[i] == 0) expected[i] = 0;
+        }
+        failure = CheckImage("output", output, expected);
     }
     if (failure.empty()) failure = CheckImage("input hex", hex, hexImage);
     if (failure.empty()) return "";
