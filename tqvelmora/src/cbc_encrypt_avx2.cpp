@@ -115,23 +115,56 @@ TQV_ALWAYS_INLINE std::uint32_t gather(__m256i x) {
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(x)));
 }
 
-TQV_ALWAYS_INLINE void block(std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& schedule) {
-    initial_permutation(hi, lo);
-    __m256i l = spread(serial::rotr32(hi, kStateRotation)), r = spread(serial::rotr32(lo, kStateRotation));
+// N independent blocks, given as big-endian halves. A round is a chain of
+// dependent steps with a wide middle that waits for the shifts; the rounds
+// of another block fill those waits.
+template <int N>
+TQV_ALWAYS_INLINE void blocks(std::uint32_t (&hi)[N], std::uint32_t (&lo)[N], const TdeaSchedule& schedule) {
+    __m256i l[N], r[N];
+    for (int b = 0; b < N; ++b) {
+        initial_permutation(hi[b], lo[b]);
+        l[b] = spread(serial::rotr32(hi[b], kStateRotation));
+        r[b] = spread(serial::rotr32(lo[b], kStateRotation));
+    }
     const std::uint32_t* k = schedule.k;
     for (int pass = 0; pass < 3; ++pass) {
 #pragma GCC unroll 8
         for (int i = 0; i < kRounds; i += 2, k += 4) {
-            round(l, r, k);
-            round(r, l, k + 2);
+            for (int b = 0; b < N; ++b) round(l[b], r[b], k);
+            for (int b = 0; b < N; ++b) round(r[b], l[b], k + 2);
         }
-        const __m256i swap = l;
-        l = r;
-        r = swap;
+        for (int b = 0; b < N; ++b) {
+            const __m256i swap = l[b];
+            l[b] = r[b];
+            r[b] = swap;
+        }
     }
-    hi = serial::rotl32(gather(l), kStateRotation);
-    lo = serial::rotl32(gather(r), kStateRotation);
-    final_permutation(hi, lo);
+    for (int b = 0; b < N; ++b) {
+        hi[b] = serial::rotl32(gather(l[b]), kStateRotation);
+        lo[b] = serial::rotl32(gather(r[b]), kStateRotation);
+        final_permutation(hi[b], lo[b]);
+    }
+}
+
+TQV_ALWAYS_INLINE void block(std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& schedule) {
+    std::uint32_t h[1] = {hi}, l[1] = {lo};
+    blocks<1>(h, l, schedule);
+    hi = h[0];
+    lo = l[0];
+}
+
+template <int N>
+TQV_ALWAYS_INLINE void ecb_blocks(std::uint8_t* out, const std::uint8_t* in, const TdeaSchedule& schedule) {
+    std::uint32_t hi[N], lo[N];
+    for (int b = 0; b < N; ++b) {
+        hi[b] = serial::load_be(in + 8 * b);
+        lo[b] = serial::load_be(in + 8 * b + 4);
+    }
+    blocks<N>(hi, lo, schedule);
+    for (int b = 0; b < N; ++b) {
+        serial::store_be(out + 8 * b, hi[b]);
+        serial::store_be(out + 8 * b + 4, lo[b]);
+    }
 }
 
 } // namespace
@@ -143,8 +176,8 @@ void cbc_encrypt_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blo
 }
 
 void ecb_serial_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule) {
-    serial::ecb_with(out, in, blocks, schedule,
-                     [](std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& s) { block(hi, lo, s); });
+    for (; blocks >= 2; blocks -= 2, in += 16, out += 16) ecb_blocks<2>(out, in, schedule);
+    if (blocks == 1) ecb_blocks<1>(out, in, schedule);
 }
 
 } // namespace tqv::des
