@@ -13,8 +13,8 @@ constexpr std::size_t kMostShortBlocks = 20;
 std::size_t serial_below(cpu::Path path) {
     switch (path) {
     case cpu::Path::avx512_vbmi: return 21; // four blocks in flight cost little more than one
-    case cpu::Path::avx512: return 6;
-    case cpu::Path::avx2: return 7;
+    case cpu::Path::avx512: return 7;
+    case cpu::Path::avx2: return 9; // two blocks in flight
     case cpu::Path::portable: return 5;
     }
     return 0;
