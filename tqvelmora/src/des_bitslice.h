@@ -46,7 +46,7 @@ struct BitsliceJob {
 };
 
 // The size of the work area that a kernel is given, enough for any path.
-inline constexpr std::size_t kBitsliceWorkBytes = 3 * 64 * 64 + 64;
+inline constexpr std::size_t kBitsliceWorkBytes = 2 * 64 * 64 + 64;
 
 // The kernels, one per path (des_bitslice_<path>.cpp). Each leaves the part
 // of `work` it used wiped.

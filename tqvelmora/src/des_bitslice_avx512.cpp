@@ -90,7 +90,8 @@ void run(const BitsliceJob& job, std::uint8_t* raw) {
         rest.blocks -= whole.blocks;
         bitslice::run<Ymm, true>(rest, raw);
     }
-    secure_wipe(raw, bitslice::Work<Zmm>::kBytes);
+    // A short input ran on 256-bit words alone, in the smaller work area.
+    secure_wipe(raw, whole.blocks > 0 ? bitslice::Work<Zmm>::kBytes : bitslice::Work<Ymm>::kBytes);
     _mm256_zeroupper();
 }
 

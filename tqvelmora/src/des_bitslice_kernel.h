@@ -184,44 +184,71 @@ TQV_KERNEL_INLINE void transpose_group(typename O::V (&v)[8]) {
     for (int t = 0; t < 4; ++t) transpose_swap<O, 4 * J0>(v[t], v[t + 4]);
 }
 
-// The work area of one path: the transposed words, the Feistel state and a
-// batch-sized buffer for a short last batch. Laid out in a byte array that
-// the caller provides and wipes, 64-byte aligned by hand: a stack that
-// would hold over-aligned objects is not realigned everywhere.
+// The work area of one path: the transposed words and the Feistel state.
+// Laid out in a byte array that the caller provides and wipes, 64-byte
+// aligned by hand: a stack that would hold over-aligned objects is not
+// realigned everywhere.
 template <class O>
 struct Work {
     using V = typename O::V;
     static constexpr std::size_t kBatch = 64 * O::kLanes;
     static constexpr std::size_t kWordBytes = sizeof(V);
-    static constexpr std::size_t kBytes = 3 * 64 * kWordBytes + 64;
+    static constexpr std::size_t kBytes = 2 * 64 * kWordBytes + 64;
 
     V* words;
     V* state;
-    std::uint8_t* spare; // kBatch blocks
 
     explicit Work(std::uint8_t* raw) {
         const auto at = reinterpret_cast<std::uintptr_t>(raw);
         std::uint8_t* base = raw + ((64 - at % 64) % 64);
         words = reinterpret_cast<V*>(base);
         state = reinterpret_cast<V*>(base + 64 * kWordBytes);
-        spare = base + 2 * 64 * kWordBytes;
     }
 };
 
-// One batch of Work<O>::kBatch blocks from in to out (which may be in).
+// The word's worth of bytes at p of which only the first `bytes` may be
+// read (the end of the input), the rest taken as zeros. The length is
+// public; whole words, the usual case, go straight through.
+template <class O>
+TQV_KERNEL_INLINE typename O::V load_part(const std::uint8_t* p, std::size_t bytes) {
+    constexpr std::size_t kStride = 8 * O::kLanes;
+    if (bytes >= kStride) return O::load_blocks(p);
+    std::uint8_t part[kStride] = {};
+    std::memcpy(part, p, bytes);
+    const typename O::V v = O::load_blocks(part);
+    secure_wipe(part, sizeof part);
+    return v;
+}
+
+// Writes the first `bytes` bytes of v's blocks to p.
+template <class O>
+TQV_KERNEL_INLINE void store_part(std::uint8_t* p, typename O::V v, std::size_t bytes) {
+    constexpr std::size_t kStride = 8 * O::kLanes;
+    if (bytes >= kStride) return O::store_blocks(p, v);
+    std::uint8_t part[kStride];
+    O::store_blocks(part, v);
+    std::memcpy(p, part, bytes);
+    secure_wipe(part, sizeof part);
+}
+
+// One batch of up to Work<O>::kBatch blocks, `valid` of them, from in to out
+// (which may be in); a short batch runs as if padded with zero blocks.
 // With chain (CBC decryption), each block is XORed with the ciphertext block
-// before it, the first with *chain, and chain then takes the batch's
-// block `valid` - 1, its last real one.
+// before it, the first with *chain, and chain then takes block `valid` - 1.
 template <class O, bool kLut>
 TQV_KERNEL_INLINE void batch(const Work<O>& work, std::uint8_t* out, const std::uint8_t* in, std::size_t valid,
                              const ParallelKey& key, std::uint8_t* chain) {
     using V = typename O::V;
     constexpr std::size_t kStride = 8 * O::kLanes;
+    const std::size_t total = 8 * valid;
     V* w = work.words;
     V* s = work.state;
     V v[8];
     for (int g = 0; g < 8; ++g) {
-        for (int t = 0; t < 8; ++t) v[t] = O::load_blocks(in + kStride * (g + 8 * t));
+        for (int t = 0; t < 8; ++t) {
+            const std::size_t at = kStride * (g + 8 * t);
+            v[t] = at < total ? load_part<O>(in + at, total - at) : O::splat64(0);
+        }
         transpose_group<O, 8>(v);
         for (int t = 0; t < 8; ++t) O::store(w + g + 8 * t, v[t]);
     }
@@ -252,29 +279,37 @@ TQV_KERNEL_INLINE void batch(const Work<O>& work, std::uint8_t* out, const std::
     for (int g = 0; g < 8; ++g) {
         for (int t = 0; t < 8; ++t) v[t] = O::load(w + g + 8 * t);
         transpose_group<O, 8>(v);
-        if (chain == nullptr)
-            for (int t = 0; t < 8; ++t) O::store_blocks(out + kStride * (g + 8 * t), v[t]);
-        else
+        if (chain == nullptr) {
+            for (int t = 0; t < 8; ++t) {
+                const std::size_t at = kStride * (g + 8 * t);
+                if (at < total) store_part<O>(out + at, v[t], total - at);
+            }
+        } else {
             for (int t = 0; t < 8; ++t) O::store(w + g + 8 * t, v[t]);
+        }
     }
     if (chain == nullptr) return;
 
     // Last word first: each word's output overwrites only input that no
-    // word still to come reads, so in place works.
+    // word still to come reads, so in place works. Word j's blocks take the
+    // ciphertext from 8 bytes before its own.
     std::uint8_t next[8];
     std::memcpy(next, in + 8 * (valid - 1), 8);
-    for (int j = 63; j > 0; --j)
-        O::store_blocks(out + kStride * j, O::xor_(O::load(w + j), O::load_blocks(in + kStride * j - 8)));
-    std::uint8_t first[kStride];
+    for (std::size_t j = (total - 1) / kStride; j > 0; --j) {
+        const std::size_t at = kStride * j;
+        const V before = load_part<O>(in + at - 8, total - at + 8);
+        store_part<O>(out + at, O::xor_(O::load(w + j), before), total - at);
+    }
+    std::uint8_t first[kStride] = {};
     std::memcpy(first, chain, 8);
-    std::memcpy(first + 8, in, kStride - 8);
-    O::store_blocks(out, O::xor_(O::load(w), O::load_blocks(first)));
+    std::memcpy(first + 8, in, (total < kStride ? total : kStride) - 8);
+    store_part<O>(out, O::xor_(O::load(w), O::load_blocks(first)), total);
     std::memcpy(chain, next, 8);
     secure_wipe(first, sizeof first); // the IV is secret
 }
 
-// Whole batches, then a short last one through the spare buffer. raw is the
-// caller's work area of Work<O>::kBytes bytes, left holding secrets.
+// Whole batches, then a short last one. raw is the caller's work area of
+// Work<O>::kBytes bytes, left holding secrets.
 template <class O, bool kLut>
 TQV_KERNEL_INLINE void run(const BitsliceJob& job, std::uint8_t* raw) {
     const Work<O> work(raw);
@@ -284,11 +319,7 @@ TQV_KERNEL_INLINE void run(const BitsliceJob& job, std::uint8_t* raw) {
     std::size_t blocks = job.blocks;
     for (; blocks >= kBatch; blocks -= kBatch, in += 8 * kBatch, out += 8 * kBatch)
         batch<O, kLut>(work, out, in, kBatch, *job.key, job.chain);
-    if (blocks == 0) return;
-    std::memcpy(work.spare, in, 8 * blocks);
-    std::memset(work.spare + 8 * blocks, 0, 8 * (kBatch - blocks));
-    batch<O, kLut>(work, work.spare, work.spare, blocks, *job.key, job.chain);
-    std::memcpy(out, work.spare, 8 * blocks);
+    if (blocks > 0) batch<O, kLut>(work, out, in, blocks, *job.key, job.chain);
 }
 
 } // namespace tqv::des::bitslice
