@@ -84,15 +84,17 @@ TEST(OpenSslDifferential, LongMessagesAcrossPieces) {
 
 // The bitsliced modes work in batches of 64 blocks (portable), 256 (AVX2)
 // and 512 (AVX-512, whose last batch runs on 256 blocks when it has no more),
-// and leave inputs of fewer than 3 to 12 blocks (by path) to the serial
-// path: lengths on each side of every batch edge, of every short last batch
-// and of the serial path's limit, whatever the path. CBC decryption chains from batch to batch; in place,
+// and leave inputs of fewer than 5 to 21 blocks (by path) to the serial
+// path, which runs up to four blocks interleaved: lengths on each side of
+// every batch edge, of every short last batch, every length the serial path
+// takes and those just past its limit, whatever the path. CBC decryption chains from batch to batch; in place,
 // each batch must read its ciphertext before it writes.
 TEST(OpenSslDifferential, BitslicedModesAtBatchEdges) {
     std::mt19937_64 rng(0x3a7c19e05b62d48full);
     const Bytes key = random_bytes(rng, 24), iv = random_bytes(rng, 8);
-    for (std::size_t blocks : {1,   2,   3,   63,  64,  65,  127,  128,  129,  255,  256,  257,  300,
-                               511, 512, 513, 767, 768, 769, 1023, 1024, 1025, 1279, 1280, 1281, 2049}) {
+    for (std::size_t blocks : {1,   2,   3,   4,   5,   6,   7,   8,   9,    10,   11,   12,   13,   14,   15,
+                               16,  17,  18,  19,  20,  21,  22,  63,  64,   65,   127,  128,  129,  255,  256,
+                               257, 300, 511, 512, 513, 767, 768, 769, 1023, 1024, 1025, 1279, 1280, 1281, 2049}) {
         const Bytes data = random_bytes(rng, 8 * blocks);
         struct Case {
             const char* mode;

@@ -7,22 +7,22 @@
 
 namespace tqv::des {
 namespace {
-constexpr std::size_t kMostShortBlocks = 16;
+constexpr std::size_t kMostShortBlocks = 20;
 } // namespace
 
 std::size_t serial_below(cpu::Path path) {
     switch (path) {
-    case cpu::Path::avx512_vbmi: return 12; // its rounds look up in registers
-    case cpu::Path::avx512: return 4;
-    case cpu::Path::avx2: return 3;
-    case cpu::Path::portable: return 6;
+    case cpu::Path::avx512_vbmi: return 21; // four blocks in flight cost little more than one
+    case cpu::Path::avx512: return 7;
+    case cpu::Path::avx2: return 9; // two blocks in flight
+    case cpu::Path::portable: return 5;
     }
     return 0;
 }
 
 void serial_cbc_decrypt(cpu::Path path, std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
                         const TdeaSchedule& schedule, std::uint8_t chain[8]) {
-    static_assert(kMostShortBlocks >= 12);
+    static_assert(kMostShortBlocks >= 20);
     // The ciphertext is kept for the XORs, which in place it would not be.
     std::uint8_t cipher[8 * kMostShortBlocks];
     if (blocks == 0 || blocks > kMostShortBlocks) return;

@@ -179,6 +179,18 @@ constinit const SBoxes s_boxes = [] {
 }();
 constinit const BitSelectTables bit_select_tables = make_bit_select_tables();
 
+constinit const BitSelectLanes bit_select_lanes = [] {
+    const BitSelectTables t = make_bit_select_tables();
+    BitSelectLanes lanes{};
+    for (int box = 0; box < 8; ++box)
+        for (int j = 0; j < 4; ++j) {
+            lanes.word[box / 4][j][box % 4] = t.word[box][j];
+            lanes.shifted[box / 4][j][box % 4] = t.word[box][j] << 1;
+            lanes.bit[box / 4][j][box % 4] = t.bit[box][j];
+        }
+    return lanes;
+}();
+
 namespace {
 
 // The bit selects give the round's tables exactly, for every box and input.

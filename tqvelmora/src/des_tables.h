@@ -91,6 +91,16 @@ struct BitSelectTables {
 };
 extern const BitSelectTables bit_select_tables;
 
+// The same words laid out for four boxes at once in the 64-bit lanes of a
+// vector: [group][j][lane] is box 4 * group + lane's output bit j. shifted
+// is word << 1, for the left half of a rotation by a count that may be 0.
+struct BitSelectLanes {
+    alignas(32) std::uint64_t word[2][4][4];
+    alignas(32) std::uint64_t shifted[2][4][4];
+    alignas(32) std::uint64_t bit[2][4][4];
+};
+extern const BitSelectLanes bit_select_lanes;
+
 } // namespace tqv::des
 
 #endif

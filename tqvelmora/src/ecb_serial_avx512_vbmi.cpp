@@ -1,0 +1,209 @@
+// ECB for inputs too short for a bitsliced batch, with AVX-512 VBMI and
+// GFNI, every look-up in registers, up to four blocks interleaved. A half
+// block lives as flags (des_serial_flags.h) in one 512-bit register, so
+// that E is folded into the state and a round is
+//   1. pack each lane's six flags into the box's index (vgf2p8affineqb,
+//      which sums each byte's bits),
+//   2. look the eight S-boxes up, four per 128-byte table of nibbles
+//      (two vpermi2b),
+//   3. bring to each flag byte the looked-up byte that holds its input
+//      (vpermi2b),
+//   4. keep that one bit and XOR L and the next subkey in (vpternlogq):
+//      the kept bit sits anywhere in the byte, which the parity ignores,
+//      so P and E need no bit shifts,
+// four dependent instructions, none of which reads memory by a secret index.
+#include "des_serial.h"
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+
+#include "des_serial_core.h"
+#include "des_serial_flags.h"
+#include "des_tables.h"
+#include "register_ops.h"
+
+namespace tqv::des {
+namespace {
+
+using namespace flags;
+
+// Index bit 6 picks the half of a 128-byte table: boxes 0, 1 (or 4, 5) in
+// the first half, 2, 3 (or 6, 7) in the second; the even box of a pair in
+// the low nibble, the odd box in the high one.
+constexpr int half_of(int box) { return (box >> 1) & 1; }
+
+// Table `part` (0, 1) of the pair of 128-byte tables for boxes first..first+3.
+constexpr Bytes64 nibble_table(int first, int part) {
+    Bytes64 t{};
+    for (int index = 0; index < 64; ++index) {
+        const int box = first + 2 * part;
+        t[index] = static_cast<std::uint8_t>(sbox_value(box, index) | (sbox_value(box + 1, index) << 4));
+    }
+    return t;
+}
+
+// Byte 1 of lane m: the table half of box m, through the key's XOR.
+constexpr Bytes64 half_select() {
+    Bytes64 c{};
+    for (int lane = 0; lane < 8; ++lane) c[8 * lane + 1] = static_cast<std::uint8_t>(half_of(lane));
+    return c;
+}
+
+// Flag byte r of lane m takes the looked-up byte of the box whose output
+// it is (lane `box` of the first table pair's result for boxes 0..3, of the
+// second's for 4..7).
+constexpr Bytes64 gather_control() {
+    Bytes64 c{};
+    for (int lane = 0; lane < 8; ++lane)
+        for (int row = 2; row < 8; ++row) {
+            const int box = routed_output(lane, row) / 4;
+            c[8 * lane + row] = static_cast<std::uint8_t>((box < 4 ? 0 : 64) + 8 * box);
+        }
+    return c;
+}
+
+alignas(64) constexpr Bytes64 kTable[4] = {nibble_table(0, 0), nibble_table(0, 1), nibble_table(4, 0),
+                                           nibble_table(4, 1)};
+alignas(64) constexpr Bytes64 kHalfSelect = half_select();
+alignas(64) constexpr Bytes64 kGather = gather_control();
+
+TQV_ALWAYS_INLINE __m512i load(const Bytes64& b) { return _mm512_loadu_si512(b.data()); }
+
+// The constants the rounds keep in registers.
+struct Constants {
+    __m512i tableA0, tableA1, tableB0, tableB1, keyControl, halfSelect, gather, route, byteSum, bit0;
+};
+
+TQV_ALWAYS_INLINE Constants constants() {
+    return {load(kTable[0]),   load(kTable[1]), load(kTable[2]), load(kTable[3]),      load(kKeyControl),
+            load(kHalfSelect), load(kGather),   load(kRoute),    _mm512_set1_epi8(-1), _mm512_set1_epi8(1)};
+}
+
+// The flags of round n's subkey, each in bit 0 of its byte alone (the
+// bit-field select brings the bits above it along).
+TQV_ALWAYS_INLINE __m512i key_flags(const Constants& c, const std::uint32_t* k) {
+    const std::uint64_t word = k[0] | (std::uint64_t{k[1]} << 32);
+    return ct::in_registers(
+        [](__m512i half, __m512i control, __m512i bits, __m512i bit0) {
+            return _mm512_and_si512(_mm512_mask_multishift_epi64_epi8(half, kFlagRows, control, bits), bit0);
+        },
+        c.halfSelect, c.keyControl, _mm512_set1_epi64(static_cast<long long>(word)), c.bit0);
+}
+
+// The S-box outputs of the flags x = R ^ K, each flag byte given the
+// looked-up byte that holds the bit f routes to it (steps 1 to 3).
+TQV_ALWAYS_INLINE __m512i looked_up(const Constants& c, __m512i x) {
+    const __m512i index = ct::in_registers(
+        [](__m512i sum, __m512i flags) { return _mm512_gf2p8affine_epi64_epi8(sum, flags, 0); }, c.byteSum, x);
+    const __m512i low = _mm512_permutex2var_epi8(c.tableA0, index, c.tableA1);
+    const __m512i high = _mm512_permutex2var_epi8(c.tableB0, index, c.tableB1);
+    return _mm512_permutex2var_epi8(low, c.gather, high);
+}
+
+// a ^ f, f given as looked_up left it (step 4).
+TQV_ALWAYS_INLINE __m512i xor_f(const Constants& c, __m512i a, __m512i outputs) {
+    return ct::in_registers(
+        [](__m512i x, __m512i bytes, __m512i route) { return _mm512_ternarylogic_epi64(x, bytes, route, 0x78); }, a,
+        outputs, c.route);
+}
+
+TQV_ALWAYS_INLINE __m512i expand(std::uint32_t half) {
+    return ct::in_registers(
+        [](__m512i control, __m512i bits) {
+            return _mm512_and_si512(_mm512_maskz_multishift_epi64_epi8(kFlagRows, control, bits), _mm512_set1_epi8(1));
+        },
+        load(kExpand), _mm512_set1_epi64(half));
+}
+
+TQV_ALWAYS_INLINE std::uint32_t collapse(__m512i flags) {
+    // The zero-masking form: GCC 12 warns of the plain one's undefined fill.
+    return ct::in_registers(
+        [](__m512i control, __m512i bits) {
+            const __m512i bytes = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, control, bits);
+            // Bit 0 of each byte becomes the byte's parity, its flag.
+            const __m512i parity = _mm512_gf2p8affine_epi64_epi8(
+                bytes, _mm512_set1_epi64(static_cast<long long>(0xff00000000000000ull)), 0);
+            return static_cast<std::uint32_t>(_mm512_test_epi8_mask(parity, _mm512_set1_epi8(1)));
+        },
+        load(kCollapse), flags);
+}
+
+// The 48 rounds on N independent blocks' halves, as flags: L0, R0 in, R16,
+// L16 of the last pass out (the last round does not swap). The rounds'
+// chain of dependent steps is what a block costs, so interleaved blocks
+// fill each other's waits.
+template <int N>
+TQV_ALWAYS_INLINE void rounds(__m512i (&l)[N], __m512i (&r)[N], const TdeaSchedule& schedule, const Constants& c) {
+    __m512i x[N];
+    const std::uint32_t* k = schedule.k;
+    const __m512i first = key_flags(c, k);
+    for (int b = 0; b < N; ++b) x[b] = _mm512_xor_si512(r[b], first);
+#pragma GCC unroll 48
+    for (int n = 0; n < 3 * kRounds; ++n, k += 2) {
+        const bool last = n + 1 == 3 * kRounds;
+        const __m512i next_key = last ? first : key_flags(c, k + 2);
+        for (int b = 0; b < N; ++b) {
+            const __m512i f = looked_up(c, x[b]);
+            if (n % kRounds == kRounds - 1) {
+                // The halves swap between passes, which undoes this round's
+                // swap: L takes f, R stays the next round's input.
+                l[b] = xor_f(c, l[b], f);
+                if (!last) x[b] = _mm512_xor_si512(r[b], next_key);
+            } else {
+                // L ^ K' does not wait for f: only one step follows it.
+                x[b] = xor_f(c, _mm512_xor_si512(l[b], next_key), f);
+                const __m512i next = xor_f(c, l[b], f);
+                l[b] = r[b];
+                r[b] = next;
+            }
+        }
+    }
+}
+
+// A block after IP, as the flags of its halves.
+TQV_ALWAYS_INLINE void expand_block(const std::uint8_t* in, __m512i& l, __m512i& r) {
+    std::uint32_t hi = serial::load_be(in), lo = serial::load_be(in + 4);
+    initial_permutation(hi, lo);
+    l = expand(hi);
+    r = expand(lo);
+}
+
+// The block that the halves' flags (R16, L16) give after FP.
+TQV_ALWAYS_INLINE void collapse_block(std::uint8_t* out, __m512i l, __m512i r) {
+    std::uint32_t hi = collapse(l), lo = collapse(r);
+    final_permutation(hi, lo);
+    serial::store_be(out, hi);
+    serial::store_be(out + 4, lo);
+}
+
+template <int N>
+TQV_ALWAYS_INLINE void ecb_blocks(std::uint8_t* out, const std::uint8_t* in, const TdeaSchedule& schedule,
+                                  const Constants& c) {
+    __m512i l[N], r[N];
+    for (int b = 0; b < N; ++b) expand_block(in + 8 * b, l[b], r[b]);
+    rounds<N>(l, r, schedule, c);
+    for (int b = 0; b < N; ++b) collapse_block(out + 8 * b, l[b], r[b]);
+}
+
+// Blocks interleaved in ECB: measured on Zen 4, four in flight take
+// little longer than one.
+constexpr std::size_t kInterleaved = 4;
+
+} // namespace
+
+void ecb_serial_avx512_vbmi(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
+                            const TdeaSchedule& schedule) {
+    const Constants c = constants();
+    for (; blocks >= kInterleaved; blocks -= kInterleaved, in += 8 * kInterleaved, out += 8 * kInterleaved)
+        ecb_blocks<kInterleaved>(out, in, schedule, c);
+    switch (blocks) {
+    case 3: ecb_blocks<3>(out, in, schedule, c); break;
+    case 2: ecb_blocks<2>(out, in, schedule, c); break;
+    case 1: ecb_blocks<1>(out, in, schedule, c); break;
+    default: break;
+    }
+}
+
+} // namespace tqv::des
