@@ -205,6 +205,18 @@ void CheckHexConversion() {
         } else {
             Expect(sized == TQV_E_BAD_HEX && filled == TQV_E_BAD_HEX, "CNV_BytesFromHexStr refusing " + given);
         }
+        // One byte short: the pass stops where the text passes the capacity
+        // and zeroes what it wrote.
+        if (given.size() >= 4) {
+            Bytes shortOutput(given.size() / 2 - 1, 0xA5);
+            const std::int32_t refused =
+                CNV_BytesFromHexStr(shortOutput.data(), static_cast<std::int32_t>(shortOutput.size()), text.data());
+            MakePublic(shortOutput.data(), shortOutput.size());
+            Expect((refused == TQV_E_BUFFER_TOO_SHORT || refused == TQV_E_BAD_HEX) &&
+                       std::all_of(shortOutput.begin(), shortOutput.end(),
+                                   [](std::uint8_t b) { return b == 0 || b == 0xA5; }),
+                   "CNV_BytesFromHexStr refusing " + given + " for a capacity one byte short");
+        }
     }
     std::vector<std::size_t> lengths;
     for (std::size_t length = 1; length <= 17; ++length) lengths.push_back(length);

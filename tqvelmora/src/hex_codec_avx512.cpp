@@ -85,28 +85,28 @@ inline __attribute__((always_inline)) __m512i after(__m512i p, __m512i c) {
 }
 
 // The block operations of the single-pass decode (hex_decode_pass.h):
-// aligned blocks of 256 characters in four registers, like measure's.
+// aligned blocks of 128 characters in two registers. Four, as measure
+// reads, made short texts slower on Zen 4, whose 512-bit operations take
+// two cycles each, and long ones no faster.
 struct BlockOps {
-    static constexpr std::size_t kChars = 256;
+    static constexpr std::size_t kChars = 128;
     struct Block {
-        __m512i c0, c1, c2, c3; // named, not an array, which GCC would copy through memory
+        __m512i c0, c1; // named, not an array, which GCC would copy through memory
     };
     using Flags = __m512i; // the lowest class seen: 0 after a bad digit
 
     TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) Block load(const char* p) {
-        return {_mm512_load_si512(p), _mm512_load_si512(p + 64), _mm512_load_si512(p + 128),
-                _mm512_load_si512(p + 192)};
+        return {_mm512_load_si512(p), _mm512_load_si512(p + 64)};
     }
     static inline __attribute__((always_inline)) __m512i head1(__m512i c, __mmask64 lanes) {
         return _mm512_mask_mov_epi8(c, lanes, _mm512_set1_epi8('0'));
     }
     static inline __attribute__((always_inline)) Block head(const Block& b, std::size_t before) {
-        return {head1(b.c0, lanes_from(before, 0)), head1(b.c1, lanes_from(before, 64)),
-                head1(b.c2, lanes_from(before, 128)), head1(b.c3, lanes_from(before, 192))};
+        return {head1(b.c0, lanes_from(before, 0)), head1(b.c1, lanes_from(before, 64))};
     }
     static inline __attribute__((always_inline)) Block digits() {
         const __m512i d = _mm512_set1_epi8('0');
-        return {d, d, d, d};
+        return {d, d};
     }
     static inline __attribute__((always_inline)) std::uint64_t zeros(__m512i c) {
         std::uint64_t z = _mm512_testn_epi8_mask(c, c);
@@ -114,24 +114,19 @@ struct BlockOps {
         return z;
     }
     static inline __attribute__((always_inline)) bool ends(const Block& b) {
-        return zeros(_mm512_min_epu8(_mm512_min_epu8(b.c0, b.c1), _mm512_min_epu8(b.c2, b.c3))) != 0;
+        return zeros(_mm512_min_epu8(b.c0, b.c1)) != 0;
     }
     static inline __attribute__((always_inline)) std::size_t first_zero(const Block& b) {
         if (const std::uint64_t z = zeros(b.c0)) return static_cast<std::size_t>(__builtin_ctzll(z));
-        if (const std::uint64_t z = zeros(b.c1)) return 64 + static_cast<std::size_t>(__builtin_ctzll(z));
-        if (const std::uint64_t z = zeros(b.c2)) return 128 + static_cast<std::size_t>(__builtin_ctzll(z));
-        return 192 + static_cast<std::size_t>(__builtin_ctzll(zeros(b.c3)));
+        return 64 + static_cast<std::size_t>(__builtin_ctzll(zeros(b.c1)));
     }
     static inline __attribute__((always_inline)) __m512i no_flags() { return _mm512_set1_epi8(-1); }
     static inline __attribute__((always_inline)) void check(__m512i& good, const Block& b) {
-        good = _mm512_min_epu8(good, _mm512_min_epu8(_mm512_min_epu8(digit_class(b.c0), digit_class(b.c1)),
-                                                     _mm512_min_epu8(digit_class(b.c2), digit_class(b.c3))));
+        good = _mm512_min_epu8(good, _mm512_min_epu8(digit_class(b.c0), digit_class(b.c1)));
     }
     static inline __attribute__((always_inline)) void check_below(__m512i& good, const Block& b, std::size_t end) {
         good = _mm512_mask_min_epu8(good, lanes_from(end, 0), good, digit_class(b.c0));
         good = _mm512_mask_min_epu8(good, lanes_from(end, 64), good, digit_class(b.c1));
-        good = _mm512_mask_min_epu8(good, lanes_from(end, 128), good, digit_class(b.c2));
-        good = _mm512_mask_min_epu8(good, lanes_from(end, 192), good, digit_class(b.c3));
     }
     static inline __attribute__((always_inline)) std::uint32_t bad(__m512i good) {
         const std::uint64_t flagged = _mm512_testn_epi8_mask(good, good);
@@ -141,12 +136,25 @@ struct BlockOps {
     static inline __attribute__((always_inline)) void decode(std::uint8_t* out, const Block& b, const Block& p) {
         const __mmask64 all = ~__mmask64{0};
         if constexpr (Odd) {
-            store_bytes(out, after(p.c3, b.c0), after(b.c0, b.c1), all);
-            store_bytes(out + 64, after(b.c1, b.c2), after(b.c2, b.c3), all);
+            store_bytes(out, after(p.c1, b.c0), after(b.c0, b.c1), all);
         } else {
             store_bytes(out, b.c0, b.c1, all);
-            store_bytes(out + 64, b.c2, b.c3, all);
         }
+    }
+    // The block's bytes start `at` bytes from out, before it in the first
+    // block: a masked store touches no byte outside its mask, so its address
+    // may lie before the output (reached as a number, not a pointer).
+    template <bool Odd>
+    static inline __attribute__((always_inline)) void decode_range(std::uint8_t* out, std::ptrdiff_t at, const Block& b,
+                                                                   const Block& p, std::size_t from, std::size_t to) {
+        const auto base = reinterpret_cast<std::uintptr_t>(out) + static_cast<std::uintptr_t>(at);
+        const auto lo = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(from) - at);
+        const auto hi = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(to) - at);
+        const auto keep = [&](std::size_t first) { return lanes_from(hi, first) & ~lanes_from(lo, first); };
+        if constexpr (Odd)
+            store_bytes(reinterpret_cast<std::uint8_t*>(base), after(p.c1, b.c0), after(b.c0, b.c1), keep(0));
+        else
+            store_bytes(reinterpret_cast<std::uint8_t*>(base), b.c0, b.c1, keep(0));
     }
 };
 

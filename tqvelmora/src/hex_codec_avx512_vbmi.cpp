@@ -161,6 +161,24 @@ struct BlockOps {
             store_bytes(out + 64, b.c2, b.c3, all);
         }
     }
+    // The block's bytes start `at` bytes from out, before it in the first
+    // block: a masked store touches no byte outside its mask, so its address
+    // may lie before the output (reached as a number, not a pointer).
+    template <bool Odd>
+    static inline __attribute__((always_inline)) void decode_range(std::uint8_t* out, std::ptrdiff_t at, const Block& b,
+                                                                   const Block& p, std::size_t from, std::size_t to) {
+        const auto base = reinterpret_cast<std::uintptr_t>(out) + static_cast<std::uintptr_t>(at);
+        const auto lo = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(from) - at);
+        const auto hi = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(to) - at);
+        const auto keep = [&](std::size_t first) { return lanes_from(hi, first) & ~lanes_from(lo, first); };
+        if constexpr (Odd) {
+            store_bytes(reinterpret_cast<std::uint8_t*>(base), after(p.c3, b.c0), after(b.c0, b.c1), keep(0));
+            store_bytes(reinterpret_cast<std::uint8_t*>(base + 64), after(b.c1, b.c2), after(b.c2, b.c3), keep(64));
+        } else {
+            store_bytes(reinterpret_cast<std::uint8_t*>(base), b.c0, b.c1, keep(0));
+            store_bytes(reinterpret_cast<std::uint8_t*>(base + 64), b.c2, b.c3, keep(64));
+        }
+    }
 };
 
 } // namespace

@@ -68,8 +68,9 @@ u64 zero_lanes(u64 x) { return (x - rep(1)) & ~x & kHigh; }
 
 // Packs eight nibble lanes (first digit lowest) into four bytes.
 std::uint32_t pack(u64 v) {
-    v &= rep(0x0f);
-    u64 p = ((v & 0x000f000f000f000full) << 4) | ((v >> 8) & 0x000f000f000f000full);
+    // (first << 4) | second in the low byte of each pair of lanes; a lane
+    // above 15 (from a character that is no digit) spoils only its own byte.
+    u64 p = ((v << 4) | (v >> 8)) & 0x00ff00ff00ff00ffull;
     p = (p | (p >> 8)) & 0x0000ffff0000ffffull;
     return static_cast<std::uint32_t>(p | (p >> 16));
 }
@@ -122,9 +123,22 @@ struct WordOps {
         return static_cast<std::size_t>(__builtin_ctzll(zero) / 8);
     }
     static u64 no_flags() { return 0; }
-    static void check(u64& flags, u64 x) { flags |= bad_lanes(x); }
-    static void check_below(u64& flags, u64 x, std::size_t end) { flags |= bad_lanes(x) & below(end); }
-    static std::uint32_t bad(u64 flags) { return static_cast<std::uint32_t>((flags | (flags >> 32)) >> 7); }
+    // The top bit of each lane of flags collects bad_lanes; the low bits are
+    // left unmasked, which saves the loop two steps.
+    static u64 bad_unmasked(u64 x) {
+        const u64 ascii = x & ~kHigh;
+        const u64 lo = rep(0x80 - '0'), hi = rep(0x80 + '9');
+        const u64 letters = ascii | rep(0x20);
+        const u64 digit = (ascii + lo) & (hi - ascii);
+        const u64 letter = (letters + rep(0x80 - 'a')) & (rep(0x80 + 'f') - letters);
+        return x | ~(digit | letter);
+    }
+    static void check(u64& flags, u64 x) { flags |= bad_unmasked(x); }
+    static void check_below(u64& flags, u64 x, std::size_t end) { flags |= bad_unmasked(x) & below(end); }
+    static std::uint32_t bad(u64 flags) {
+        flags &= kHigh;
+        return static_cast<std::uint32_t>((flags | (flags >> 32)) >> 7);
+    }
     template <bool Odd>
     static void decode(std::uint8_t* out, u64 x, u64 prev) {
         // Shifted by one lane, the last character of the word before first.

@@ -34,6 +34,8 @@ namespace {
 //   bad(f)                  nonzero if f saw a character that is no digit
 //   decode<Odd>(out, b, p)  the kChars / 2 bytes of b (b shifted by one,
 //                           p's last character first, if Odd)
+//   decode_range<Odd>(out, at, b, p, from, to), if the path has it: the
+//                           bytes [from, to) of those, which start at `at`
 //
 // decode_part writes the bytes [from, to) of a block whose bytes start at
 // `at`, through a copy on the stack; no library call, which would cost more
@@ -42,6 +44,11 @@ template <class Ops, bool Odd>
 inline __attribute__((always_inline)) void decode_part(std::uint8_t* out, std::ptrdiff_t at,
                                                        const typename Ops::Block& cur, const typename Ops::Block& prev,
                                                        std::size_t from, std::size_t to) {
+    // Paths with masked stores write the bytes straight from the registers.
+    if constexpr (requires { Ops::template decode_range<Odd>(out, at, cur, prev, from, to); }) {
+        Ops::template decode_range<Odd>(out, at, cur, prev, from, to);
+        return;
+    }
     std::uint8_t bytes[Ops::kChars / 2];
     Ops::template decode<Odd>(bytes, cur, prev);
     const std::uint8_t* src = bytes + (static_cast<std::ptrdiff_t>(from) - at);
