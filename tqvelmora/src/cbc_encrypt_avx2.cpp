@@ -12,6 +12,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "des_serial_core.h"
 #include "des_tables.h"
 
@@ -115,17 +117,12 @@ TQV_ALWAYS_INLINE std::uint32_t gather(__m256i x) {
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(x)));
 }
 
-// N independent blocks, given as big-endian halves. A round is a chain of
-// dependent steps with a wide middle that waits for the shifts; the rounds
-// of another block fill those waits.
+// The 48 rounds on N independent blocks' halves, each as x || x in every
+// lane of the rotated frame: L0, R0 in, R16, L16 of the last pass out. A
+// round is a chain of dependent steps with a wide middle that waits for the
+// shifts; the rounds of another block fill those waits.
 template <int N>
-TQV_ALWAYS_INLINE void blocks(std::uint32_t (&hi)[N], std::uint32_t (&lo)[N], const TdeaSchedule& schedule) {
-    __m256i l[N], r[N];
-    for (int b = 0; b < N; ++b) {
-        initial_permutation(hi[b], lo[b]);
-        l[b] = spread(serial::rotr32(hi[b], kStateRotation));
-        r[b] = spread(serial::rotr32(lo[b], kStateRotation));
-    }
+TQV_ALWAYS_INLINE void rounds(__m256i (&l)[N], __m256i (&r)[N], const TdeaSchedule& schedule) {
     const std::uint32_t* k = schedule.k;
     for (int pass = 0; pass < 3; ++pass) {
 #pragma GCC unroll 8
@@ -139,40 +136,51 @@ TQV_ALWAYS_INLINE void blocks(std::uint32_t (&hi)[N], std::uint32_t (&lo)[N], co
             r[b] = swap;
         }
     }
-    for (int b = 0; b < N; ++b) {
-        hi[b] = serial::rotl32(gather(l[b]), kStateRotation);
-        lo[b] = serial::rotl32(gather(r[b]), kStateRotation);
-        final_permutation(hi[b], lo[b]);
-    }
 }
 
-TQV_ALWAYS_INLINE void block(std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& schedule) {
-    std::uint32_t h[1] = {hi}, l[1] = {lo};
-    blocks<1>(h, l, schedule);
-    hi = h[0];
-    lo = l[0];
+// A block after IP, as the rounds take its halves.
+TQV_ALWAYS_INLINE void expand_block(const std::uint8_t* in, __m256i& l, __m256i& r) {
+    std::uint32_t hi = serial::load_be(in), lo = serial::load_be(in + 4);
+    initial_permutation(hi, lo);
+    l = spread(serial::rotr32(hi, kStateRotation));
+    r = spread(serial::rotr32(lo, kStateRotation));
+}
+
+// The block that the rounds' output halves give after FP.
+TQV_ALWAYS_INLINE void collapse_block(std::uint8_t* out, __m256i l, __m256i r) {
+    std::uint32_t hi = serial::rotl32(gather(l), kStateRotation), lo = serial::rotl32(gather(r), kStateRotation);
+    final_permutation(hi, lo);
+    serial::store_be(out, hi);
+    serial::store_be(out + 4, lo);
 }
 
 template <int N>
 TQV_ALWAYS_INLINE void ecb_blocks(std::uint8_t* out, const std::uint8_t* in, const TdeaSchedule& schedule) {
-    std::uint32_t hi[N], lo[N];
-    for (int b = 0; b < N; ++b) {
-        hi[b] = serial::load_be(in + 8 * b);
-        lo[b] = serial::load_be(in + 8 * b + 4);
-    }
-    blocks<N>(hi, lo, schedule);
-    for (int b = 0; b < N; ++b) {
-        serial::store_be(out + 8 * b, hi[b]);
-        serial::store_be(out + 8 * b + 4, lo[b]);
-    }
+    __m256i l[N], r[N];
+    for (int b = 0; b < N; ++b) expand_block(in + 8 * b, l[b], r[b]);
+    rounds<N>(l, r, schedule);
+    for (int b = 0; b < N; ++b) collapse_block(out + 8 * b, l[b], r[b]);
 }
 
 } // namespace
 
+// Each block's input to IP is the plaintext XOR the previous ciphertext, and
+// IP undoes the previous block's FP: the next block's halves are this
+// block's output halves XOR those of IP(plaintext), so from block to block
+// the chain is one XOR. FP and IP run beside it.
 void cbc_encrypt_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
                       std::uint8_t chain[8]) {
-    serial::cbc_encrypt_with(out, in, blocks, schedule, chain,
-                             [](std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& s) { block(hi, lo, s); });
+    __m256i l[1], r[1];
+    expand_block(chain, l[0], r[0]);
+    for (std::size_t n = 0; n < blocks; ++n, in += 8, out += 8) {
+        __m256i pl, pr;
+        expand_block(in, pl, pr);
+        l[0] = _mm256_xor_si256(l[0], pl);
+        r[0] = _mm256_xor_si256(r[0], pr);
+        rounds<1>(l, r, schedule);
+        collapse_block(out, l[0], r[0]);
+    }
+    if (blocks > 0) std::memcpy(chain, out - 8, 8);
 }
 
 void ecb_serial_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule) {

@@ -147,34 +147,28 @@ TQV_ALWAYS_INLINE std::uint32_t collapse(Flags flags) {
         load(kCollapse, 0), flags.a, flags.b);
 }
 
-// The 48 rounds on N independent blocks' halves, as flags: L0, R0 in, R16,
-// L16 of the last pass out (the last round does not swap). The rounds'
-// chain of dependent steps is what a block costs, so interleaved blocks
-// fill each other's waits.
-template <int N>
-TQV_ALWAYS_INLINE void rounds(Flags (&l)[N], Flags (&r)[N], const TdeaSchedule& schedule, const Constants& c) {
-    Flags x[N];
+// The 48 rounds on a block's halves, as flags: L0, R0 in, R16, L16 of the
+// last pass out (the last round does not swap).
+TQV_ALWAYS_INLINE void rounds(Flags& l, Flags& r, const TdeaSchedule& schedule, const Constants& c) {
     const std::uint32_t* k = schedule.k;
     const Flags first = key_flags(c, k);
-    for (int b = 0; b < N; ++b) x[b] = r[b] ^ first;
+    Flags x = r ^ first;
 #pragma GCC unroll 48
     for (int n = 0; n < 3 * kRounds; ++n, k += 2) {
         const bool last = n + 1 == 3 * kRounds;
         const Flags next_key = last ? first : key_flags(c, k + 2);
-        for (int b = 0; b < N; ++b) {
-            const Flags f = looked_up(c, x[b]);
-            if (n % kRounds == kRounds - 1) {
-                // The halves swap between passes, which undoes this round's
-                // swap: L takes f, R stays the next round's input.
-                l[b] = xor_f(c, l[b], f);
-                if (!last) x[b] = r[b] ^ next_key;
-            } else {
-                // L ^ K' does not wait for f: only one step follows it.
-                x[b] = xor_f(c, l[b] ^ next_key, f);
-                const Flags next = xor_f(c, l[b], f);
-                l[b] = r[b];
-                r[b] = next;
-            }
+        const Flags f = looked_up(c, x);
+        if (n % kRounds == kRounds - 1) {
+            // The halves swap between passes, which undoes this round's
+            // swap: L takes f, R stays the next round's input.
+            l = xor_f(c, l, f);
+            if (!last) x = r ^ next_key;
+        } else {
+            // L ^ K' does not wait for f: only one step follows it.
+            x = xor_f(c, l ^ next_key, f);
+            const Flags next = xor_f(c, l, f);
+            l = r;
+            r = next;
         }
     }
 }
@@ -204,15 +198,15 @@ TQV_ALWAYS_INLINE void collapse_block(std::uint8_t* out, Flags l, Flags r) {
 void cbc_encrypt_avx512_vbmi(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
                              const TdeaSchedule& schedule, std::uint8_t chain[8]) {
     const Constants c = constants();
-    Flags l[1], r[1];
-    expand_block(chain, l[0], r[0]);
+    Flags l, r;
+    expand_block(chain, l, r);
     for (std::size_t n = 0; n < blocks; ++n, in += 8, out += 8) {
         Flags pl, pr;
         expand_block(in, pl, pr);
-        l[0] = l[0] ^ pl;
-        r[0] = r[0] ^ pr;
-        rounds<1>(l, r, schedule, c);
-        collapse_block(out, l[0], r[0]);
+        l = l ^ pl;
+        r = r ^ pr;
+        rounds(l, r, schedule, c);
+        collapse_block(out, l, r);
     }
     if (blocks > 0) std::memcpy(chain, out - 8, 8);
 }
