@@ -94,9 +94,10 @@ TQV_API int32_t CNV_HexStrFromBytes(char* output, int32_t outputCapacity, const 
  * Sizing (capacity 0): checks the hex and returns its byte count. Filling:
  * writes that many bytes and returns the count. The empty text gives 0.
  * A filling call checks and decodes in one pass, writing as it goes; on
- * failure (TQV_E_BAD_HEX, TQV_E_BUFFER_TOO_SHORT) the bytes it wrote are
- * zero again and nothing beyond them was written, never past the capacity,
- * so no byte decoded from a refused text is left in output. */
+ * failure (TQV_E_BAD_HEX, TQV_E_BUFFER_TOO_SHORT) it overwrites the bytes
+ * it wrote with zeros and leaves the rest of output as it was (it never
+ * writes past the capacity), so no byte decoded from a refused text is left
+ * in output. */
 TQV_API int32_t CNV_BytesFromHexStr(uint8_t* output, int32_t outputCapacity, const char* inputHex);
 
 /* PKCS #7 (RFC 5652, 6.3): appends 1..blockLength bytes, each holding the

@@ -39,10 +39,10 @@ struct Decoded {
 
 // Decodes the zero-terminated hex text into out[0..capacity) in one pass:
 // each load of the text serves the terminator test, the check of the digits
-// and the decode, which writes as it goes. On failure the bytes it wrote are
-// zero again, so no byte decoded from a refused text is left, and nothing
-// beyond them was written. It never writes past the capacity: it stops at a
-// block's end once the text is longer. A text both too long and bad may get
+// and the decode, which writes as it goes. On failure it overwrites the
+// bytes it wrote with zeros, so no byte decoded from a refused text is left,
+// and nothing beyond them was written. It never writes past the capacity:
+// it stops at a block's end once the text is longer. A text both too long and bad may get
 // either verdict. It reads as measure does, and every character up to the
 // terminator (or the block where the text passes the capacity); only the
 // lengths and the place of the terminator steer it, and only the verdict,
