@@ -42,11 +42,11 @@ struct Decoded {
 // and the decode, which writes as it goes. On failure it overwrites the
 // bytes it wrote with zeros, so no byte decoded from a refused text is left,
 // and nothing beyond them was written. It never writes past the capacity:
-// it stops at a block's end once the text is longer. A text both too long and bad may get
-// either verdict. It reads as measure does, and every character up to the
-// terminator (or the block where the text passes the capacity); only the
-// lengths and the place of the terminator steer it, and only the verdict,
-// which is public, steers the zeroing.
+// it stops at a block's end once the text is longer. A text both too long
+// and bad may get either verdict. It reads as measure does, and every
+// character up to the terminator (or the block where the text passes the
+// capacity); only the lengths and the place of the terminator steer it, and
+// only the verdict, which is public, steers the zeroing.
 Decoded decode_text(std::uint8_t* out, std::size_t capacity, const char* text);
 
 // Writes n bytes decoded from the 2 * n hex digits at `in`, which measure
