@@ -5,6 +5,7 @@
 // that code, with the file put in its place, and a good file put there later
 // is loaded by the same binding.
 
+#include "BindingMessages.h"
 #include "LibraryUnavailable.h"
 #include "StubRecord.h"
 #include "TestDirectories.h"
@@ -29,6 +30,8 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::TemporaryDirectory;
+using testing::UnavailableMessage;
+using testing::Utf8;
 
 const std::filesystem::path RealLibrary = REAL_LIBRARY_FILE;
 
@@ -51,11 +54,6 @@ std::string SystemText(DWORD code, const std::string& file = "%1") {
     return utf8;
 }
 
-std::string Utf8(std::filesystem::path path) {
-    const std::u8string text = path.make_preferred().u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::vector<char> Bytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -65,17 +63,6 @@ void Write(const std::filesystem::path& file, const std::vector<char>& bytes) {
     std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << Utf8(file);
-}
-
-// The message of the LibraryUnavailable that `call` raises.
-std::string UnavailableMessage(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const LibraryUnavailable& error) {
-        return error.what();
-    }
-    ADD_FAILURE() << "no LibraryUnavailable was raised";
-    return {};
 }
 
 // Presses twice with the bad file in place (the binding must not remember the

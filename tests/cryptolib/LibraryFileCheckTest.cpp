@@ -4,6 +4,7 @@
 // a good file put in its place later is loaded by the same binding.
 
 #include "LibraryFileCheck.h"
+#include "BindingMessages.h"
 #include "LibraryUnavailable.h"
 #include "StubRecord.h"
 #include "TestDirectories.h"
@@ -32,6 +33,7 @@ using ::testing::Not;
 using testing::RecordBuffer;
 using ::testing::StartsWith;
 using testing::TemporaryDirectory;
+using testing::UnavailableMessage;
 
 const std::filesystem::path CompleteStub = STUB_COMPLETE_FILE;
 constexpr const char* CutShort = "is cut short";
@@ -84,16 +86,6 @@ std::string Refusal(const std::filesystem::path& file) {
     std::string reason;
     const LibraryFile checked = LibraryFile::OpenChecked(file, reason);
     return checked.IsOpen() ? std::string() : reason;
-}
-
-std::string UnavailableMessage(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const LibraryUnavailable& error) {
-        return error.what();
-    }
-    ADD_FAILURE() << "no LibraryUnavailable was raised";
-    return {};
 }
 
 TEST(LibraryFileCheck, ALibraryForThisMachineWithEverySegmentInsideIsLetThrough) {

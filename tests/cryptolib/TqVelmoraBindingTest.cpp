@@ -3,6 +3,7 @@
 // reported, not remembered, and never looked for in the current directory.
 
 #include "TqVelmoraBinding.h"
+#include "BindingMessages.h"
 #include "LibraryUnavailable.h"
 #include "StubRecord.h"
 #include "TestDirectories.h"
@@ -26,6 +27,8 @@ using testing::ExpectedRecord;
 using ::testing::HasSubstr;
 using testing::RecordBuffer;
 using testing::TemporaryDirectory;
+using testing::UnavailableMessage;
+using testing::Utf8;
 
 const std::filesystem::path CompleteStub = STUB_COMPLETE_FILE;
 const std::filesystem::path StubWithoutHexMode = STUB_WITHOUT_HEXMODE_FILE;
@@ -62,23 +65,6 @@ const std::string kNotALibrary = " is not a shared library";
 const std::string kNoSuchFile = "cannot open shared object file: No such file or directory";
 const std::string kNoSuchOperation = "undefined symbol";
 #endif
-
-// A path as the binding's messages write it (UTF-8, the system's separators).
-std::string Utf8(std::filesystem::path path) {
-    const std::u8string text = path.make_preferred().u8string();
-    return std::string(text.begin(), text.end());
-}
-
-// The message of the LibraryUnavailable that `call` raises.
-std::string UnavailableMessage(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const LibraryUnavailable& error) {
-        return error.what();
-    }
-    ADD_FAILURE() << "no LibraryUnavailable was raised";
-    return {};
-}
 
 TEST(TqVelmoraBinding, EveryOperationReachesTheLibraryWithItsArgumentsAndItsResult) {
     TqVelmoraBinding binding(CompleteStub.parent_path(), false);
