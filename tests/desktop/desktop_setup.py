@@ -61,6 +61,14 @@ class DesktopTestCase(unittest.TestCase):
         self.assertEqual((box.title, box.text, box.icon), (title, text, icon), box)
         self.assertEqual(box.window_title, title, "the title of the box's X window")
 
+    def assertByteRoundTrip(self, boxes, key_hex, iv_hex):
+        """The byte round trip's two boxes: the ciphertext OpenSSL computes for
+        the key and IV, then the plaintext in brackets, neither with an icon."""
+        self.assertEqual([(box.title, box.text, box.icon) for box in boxes],
+                         [("Encryption Output", "Ciphertext = " + openssl_ciphertext_hex(
+                             key_hex, iv_hex), None),
+                          ("Decryption Output", f"[{PLAINTEXT}]", None)])
+
     def assertClosesCleanly(self, program):
         """Form1 closes, the program ends with status 0 and no sanitizer
         finding."""

@@ -12,8 +12,8 @@ import struct
 import unittest
 
 import kestrune_gui as gui
-from desktop_setup import (APPLICATION_TITLE, BYTES_BUTTON, HEX_BUTTON, PLAINTEXT,
-                           DesktopTestCase, openssl_ciphertext_hex, parse_arguments)
+from desktop_setup import (APPLICATION_TITLE, BYTES_BUTTON, HEX_BUTTON, DesktopTestCase,
+                           parse_arguments)
 
 ARGS = parse_arguments()
 LIBRARY = "libtqVelmora.so"
@@ -90,11 +90,7 @@ class BadLibraryFiles(DesktopTestCase):
 
             shutil.copy2(ARGS.library, path)
             self.desktop.click(program.button(BYTES_BUTTON))
-            boxes = program.boxes_of_one_run(gui.close_by_mouse)
-            self.assertEqual([(box.title, box.text, box.icon) for box in boxes],
-                             [("Encryption Output", "Ciphertext = " + openssl_ciphertext_hex(
-                                 ARGS.key_hex, ARGS.iv_hex), None),
-                              ("Decryption Output", f"[{PLAINTEXT}]", None)])
+            self.assertByteRoundTrip(program.boxes_of_one_run(gui.close_by_mouse), ARGS.key_hex, ARGS.iv_hex)
             self.assertClosesCleanly(program)
 
 
