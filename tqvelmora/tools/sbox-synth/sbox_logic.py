@@ -61,6 +61,28 @@ def fit_lut(tt_a, tt_b, tt_c, target, care=FULL):
     return imm
 
 
+class Signals:
+    """Signals built so far: their truth tables and the gate of each (None or
+    ("in", k) for those given), with add() for a new gate and mark()/undo()
+    to take back a tentative part."""
+
+    def __init__(self, tts, exprs):
+        self.tt = list(tts)
+        self.expr = list(exprs)
+
+    def add(self, tt, expr):
+        self.tt.append(tt & FULL)
+        self.expr.append(expr)
+        return len(self.tt) - 1
+
+    def mark(self):
+        return len(self.tt)
+
+    def undo(self, mark):
+        del self.tt[mark:]
+        del self.expr[mark:]
+
+
 def apply(e, tts):
     """The truth table of gate e, given those of all nodes before it."""
     op = e[0]

@@ -2,28 +2,7 @@
 nothing else uses (its fanout-free cone) is made again, when it can be,
 from other signals with fewer gates, and the cone goes."""
 
-from sbox_logic import INPUTS, apply, operands, prune, renumbered
-
-
-class _Signals:
-    """What the finders of sbox_search need: truth tables to pick from, and
-    add() for the gates they make."""
-
-    def __init__(self, tts):
-        self.tt = list(tts)
-        self.expr = [None] * len(tts)
-
-    def add(self, tt, expr):
-        self.tt.append(tt)
-        self.expr.append(expr)
-        return len(self.tt) - 1
-
-    def mark(self):
-        return len(self.tt)
-
-    def undo(self, mark):
-        del self.tt[mark:]
-        del self.expr[mark:]
+from sbox_logic import INPUTS, Signals, apply, operands, prune, renumbered
 
 
 def _users(exprs):
@@ -102,7 +81,7 @@ def rewrite(exprs, outputs, finders):
             for cost, finder in finders:
                 if cost >= len(cone):
                     continue
-                signals = _Signals([tts[k] for k in allowed])
+                signals = Signals([tts[k] for k in allowed], [None] * len(allowed))
                 found = finder(signals, tts[node], full)
                 if found is None:
                     continue

@@ -20,28 +20,15 @@ are built and the smallest kept, fewer live signals breaking ties.
 import random
 import time
 
-from sbox_logic import FULL, INPUTS, apply, fit_lut, lut_of, merge_luts, output_tts, prune
+from sbox_logic import FULL, INPUTS, Signals, apply, fit_lut, lut_of, merge_luts, output_tts, prune
 from sbox_rewrite import rewrite
 
 
-class Circuit:
+class Circuit(Signals):
     """Signals built so far; node k < 6 is input k."""
 
     def __init__(self):
-        self.tt = list(INPUTS)
-        self.expr = [("in", k) for k in range(6)]
-
-    def add(self, tt, expr):
-        self.tt.append(tt & FULL)
-        self.expr.append(expr)
-        return len(self.tt) - 1
-
-    def mark(self):
-        return len(self.tt)
-
-    def undo(self, mark):
-        del self.tt[mark:]
-        del self.expr[mark:]
+        super().__init__(INPUTS, [("in", k) for k in range(6)])
 
 
 def find_gate(c, target, care):
