@@ -17,6 +17,7 @@ set(TQVELMORA_SOURCES
     des_key_schedule_avx512_vbmi.cpp
     des_short_inputs.cpp
     des_tables.cpp
+    ecb_lanes_avx2.cpp
     ecb_serial_avx512_vbmi.cpp
     hex_codec.cpp
     hex_codec_avx2.cpp

@@ -235,9 +235,9 @@ void CheckHexConversion() {
     }
 }
 
-// The bitsliced modes with everything secret: the key, the IV and the data,
-// at lengths that make a short batch, a whole one and one more block on
-// every path. Each answer must be the one the same call gives on public data.
+// The parallel modes with everything secret: the key, the IV and the data,
+// at lengths that take the serial kernel, the lane kernel (a group of eight
+// and a pair), a short batch, a whole one and one more block on every path. Each answer must be the one the same call gives on public data.
 void CheckBitslicedModes() {
     Bytes key(24), iv(8);
     for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 37 + 11);
@@ -247,7 +247,7 @@ void CheckBitslicedModes() {
         std::int32_t direction;
     };
     for (const Case& c : {Case{"ECB", TQV_ENCRYPT}, Case{"ECB", TQV_DECRYPT}, Case{"CBC", TQV_DECRYPT}}) {
-        for (std::size_t blocks : {1, 3, 64, 65, 256, 257}) {
+        for (std::size_t blocks : {1, 3, 20, 64, 65, 256, 257}) {
             Bytes data(8 * blocks);
             for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 101 + 3);
             const auto length = static_cast<std::int32_t>(data.size());

@@ -210,7 +210,7 @@ TEST_F(NothingSecretLeft, ControlAnUnwipedCopyIsFound) {
 TEST_F(NothingSecretLeft, TdeaBytesModeEveryModeDirectionAndLength) {
     for (const bool cbc : {true, false})
         for (const bool encrypt : {true, false})
-            for (const std::size_t blocks : {1, 2, 3, 8, 20, 65}) {
+            for (const std::size_t blocks : {1, 2, 3, 8, 12, 20, 65}) {
                 const char* mode = cbc ? "CBC" : "ECB";
                 const std::string what =
                     std::string(mode) + (encrypt ? " encrypt " : " decrypt ") + std::to_string(blocks) + " blocks";

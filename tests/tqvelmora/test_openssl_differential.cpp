@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "lib_calls.h"
 
@@ -84,17 +85,22 @@ TEST(OpenSslDifferential, LongMessagesAcrossPieces) {
 
 // The bitsliced modes work in batches of 64 blocks (portable), 256 (AVX2)
 // and 512 (AVX-512, whose last batch runs on 256 blocks when it has no more),
-// and leave inputs of fewer than 5 to 21 blocks (by path) to the serial
-// path, which runs up to four blocks interleaved: lengths on each side of
-// every batch edge, of every short last batch, every length the serial path
-// takes and those just past its limit, whatever the path. CBC decryption chains from batch to batch; in place,
-// each batch must read its ciphertext before it writes.
+// and leave inputs of fewer than 5 (portable) or 33 blocks to the serial
+// kernels, which run up to four blocks interleaved, and on x86 from 3 or 5
+// blocks to the lane kernel, in groups of eight and pairs of groups: lengths
+// on each side of every batch edge, of every short last batch, and every
+// length short inputs take and those just past them, whatever the path. CBC
+// decryption chains from batch to batch; in place, each batch must read its
+// ciphertext before it writes.
 TEST(OpenSslDifferential, BitslicedModesAtBatchEdges) {
     std::mt19937_64 rng(0x3a7c19e05b62d48full);
     const Bytes key = random_bytes(rng, 24), iv = random_bytes(rng, 8);
-    for (std::size_t blocks : {1,   2,   3,   4,   5,   6,   7,   8,   9,    10,   11,   12,   13,   14,   15,
-                               16,  17,  18,  19,  20,  21,  22,  63,  64,   65,   127,  128,  129,  255,  256,
-                               257, 300, 511, 512, 513, 767, 768, 769, 1023, 1024, 1025, 1279, 1280, 1281, 2049}) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t blocks = 1; blocks <= 35; ++blocks) lengths.push_back(blocks);
+    for (std::size_t blocks : {63, 64, 65, 127, 128, 129, 255, 256, 257, 300, 511, 512, 513, 767, 768, 769, 1023, 1024,
+                               1025, 1279, 1280, 1281, 2049})
+        lengths.push_back(blocks);
+    for (std::size_t blocks : lengths) {
         const Bytes data = random_bytes(rng, 8 * blocks);
         struct Case {
             const char* mode;

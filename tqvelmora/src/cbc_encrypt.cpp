@@ -36,16 +36,4 @@ void serial_cbc_encrypt(cpu::Path path, std::uint8_t* out, const std::uint8_t* i
     }
 }
 
-void serial_ecb(cpu::Path path, std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
-                const TdeaSchedule& schedule) {
-    switch (path) {
-#if defined(TQVELMORA_X86_PATHS)
-    case cpu::Path::avx2:
-    case cpu::Path::avx512: ecb_serial_avx2(out, in, blocks, schedule); return;
-    case cpu::Path::avx512_vbmi: ecb_serial_avx512_vbmi(out, in, blocks, schedule); return;
-#endif
-    default: ecb_serial_portable(out, in, blocks, schedule); return;
-    }
-}
-
 } // namespace tqv::des

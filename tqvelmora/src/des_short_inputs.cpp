@@ -7,27 +7,55 @@
 
 namespace tqv::des {
 namespace {
-constexpr std::size_t kMostShortBlocks = 20;
+
+constexpr std::size_t kMostShortBlocks = 32;
+
+#if defined(TQVELMORA_X86_PATHS)
+// From this many blocks on, ECB of a short input takes the lane kernel
+// (ecb_lanes_avx2.cpp), which costs the same for one block as for eight;
+// below it the serial kernel, measured on AMD Zen 4 as serial_below was.
+constexpr std::size_t lanes_from(cpu::Path path) {
+    return path == cpu::Path::avx512_vbmi ? 5 : 3; // the VBMI kernel runs four blocks at once
+}
+#endif
+
 } // namespace
 
 std::size_t serial_below(cpu::Path path) {
-    switch (path) {
-    case cpu::Path::avx512_vbmi: return 21; // four blocks in flight cost little more than one
-    case cpu::Path::avx512: return 7;
-    case cpu::Path::avx2: return 9; // two blocks in flight
-    case cpu::Path::portable: return 5;
-    }
-    return 0;
+    // On x86 the lane kernel is faster than a batch up to four groups of
+    // eight blocks.
+    return path == cpu::Path::portable ? 5 : kMostShortBlocks + 1;
 }
 
-void serial_cbc_decrypt(cpu::Path path, std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
-                        const TdeaSchedule& schedule, std::uint8_t chain[8]) {
-    static_assert(kMostShortBlocks >= 20);
+void short_ecb(cpu::Path path, std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
+               const TdeaSchedule& schedule) {
+    switch (path) {
+#if defined(TQVELMORA_X86_PATHS)
+    case cpu::Path::avx2:
+    case cpu::Path::avx512:
+        if (blocks >= lanes_from(path))
+            ecb_lanes_avx2(out, in, blocks, schedule);
+        else
+            ecb_serial_avx2(out, in, blocks, schedule);
+        return;
+    case cpu::Path::avx512_vbmi:
+        if (blocks >= lanes_from(path))
+            ecb_lanes_avx2(out, in, blocks, schedule);
+        else
+            ecb_serial_avx512_vbmi(out, in, blocks, schedule);
+        return;
+#endif
+    default: ecb_serial_portable(out, in, blocks, schedule); return;
+    }
+}
+
+void short_cbc_decrypt(cpu::Path path, std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
+                       const TdeaSchedule& schedule, std::uint8_t chain[8]) {
     // The ciphertext is kept for the XORs, which in place it would not be.
     std::uint8_t cipher[8 * kMostShortBlocks];
     if (blocks == 0 || blocks > kMostShortBlocks) return;
     std::memcpy(cipher, in, 8 * blocks);
-    serial_ecb(path, out, cipher, blocks, schedule);
+    short_ecb(path, out, cipher, blocks, schedule);
     for (std::size_t i = 0; i < 8 * blocks; ++i) out[i] ^= i < 8 ? chain[i] : cipher[i - 8];
     std::memcpy(chain, cipher + 8 * (blocks - 1), 8);
     secure_wipe(cipher, sizeof cipher);

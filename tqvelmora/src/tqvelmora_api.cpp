@@ -63,10 +63,10 @@ int32_t measure_hex_input(const char* text, std::size_t maxBytes, std::size_t& b
     return TQV_OK;
 }
 
-// The key in the form its path uses: a schedule for the serial path (CBC
-// encryption, whose blocks go one after another, and inputs too short for a
-// bitsliced batch), the key's masks for the bitsliced one. Secret; wipe()
-// before it goes.
+// The key in the form its path uses: a schedule for CBC encryption, whose
+// blocks go one after another, and for inputs too short for a bitsliced
+// batch (des_short_inputs.h), the key's masks for the bitsliced one. Secret;
+// wipe() before it goes.
 struct ModeKey {
     tqv::cpu::Path path;
     Mode mode;
@@ -95,11 +95,11 @@ void run_mode(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, con
               std::uint8_t chain[8]) {
     if (key.serial) {
         if (key.mode == Mode::ecb)
-            tqv::des::serial_ecb(key.path, out, in, blocks, key.schedule);
+            tqv::des::short_ecb(key.path, out, in, blocks, key.schedule);
         else if (key.encrypt)
             tqv::des::serial_cbc_encrypt(key.path, out, in, blocks, key.schedule, chain);
         else
-            tqv::des::serial_cbc_decrypt(key.path, out, in, blocks, key.schedule, chain);
+            tqv::des::short_cbc_decrypt(key.path, out, in, blocks, key.schedule, chain);
     } else if (key.mode == Mode::ecb) {
         tqv::des::ecb_parallel(out, in, blocks, key.parallel);
     } else {
