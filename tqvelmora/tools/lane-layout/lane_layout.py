@@ -8,9 +8,11 @@ moves the word's bits to the places that P and the state's frame give them:
 one shift and one mask for each distance that some bit moves. This search
 picks the slots and orders that leave the fewest distances (hill climbing
 from random starts; about five seconds). Any layout is correct; this one is
-cheap. Reads P and the frame's rotation from des_tables.h.
+cheap. Reads P and the frame's rotation from des_tables.h. Prints the
+layout as C++; with --check, compares it with the kernel's instead and
+exits 1 on a difference.
 
-Usage: lane_layout.py [--seed N] [--starts N]
+Usage: lane_layout.py [--seed N] [--starts N] [--check]
 """
 
 import argparse
@@ -18,9 +20,11 @@ import itertools
 import os
 import random
 import re
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TABLES = os.path.join(HERE, "..", "..", "src", "des_tables.h")
+KERNEL = os.path.join(HERE, "..", "..", "src", "ecb_lanes_avx2.cpp")
 
 
 def read_places():
@@ -69,6 +73,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--starts", type=int, default=2000)
+    parser.add_argument("--check", action="store_true", help="compare with the kernel's layout")
     args = parser.parse_args()
     place, rng = read_places(), random.Random(args.seed)
     best = min((climb(place, rng) for _ in range(args.starts)), key=lambda c: c[0])
@@ -76,6 +81,13 @@ def main():
     print("// %d distances: %s" % (cost, sorted(distances(place, slots, orders))))
     print("constexpr int kSlot[8] = {%s};" % ", ".join(map(str, slots)))
     print("constexpr int kOrder[8][4] = {%s};" % ", ".join("{%s}" % ", ".join(map(str, o)) for o in orders))
+    if args.check:
+        kernel = re.sub(r"\s+", "", open(KERNEL, encoding="utf-8").read())
+        ints = lambda s: [int(n) for n in re.findall(r"\d+", s)]
+        kept_slots = ints(re.search(r"kSlot\[8\]=\{(.*?)\};", kernel).group(1))
+        kept_orders = ints(re.search(r"kOrder\[8\]\[4\]=\{(.*?)\}\};", kernel).group(1))
+        if kept_slots != slots or kept_orders != sum(orders, []):
+            sys.exit("lane_layout: the kernel's layout is not this one")
 
 
 if __name__ == "__main__":
