@@ -1,49 +1,61 @@
 // The serial kernel for the AVX2 path: the bit-select round of
-// des_serial_core.h done four boxes at a time in the 64-bit lanes of a
-// vector. The half block B lives in every lane as B || B, so each box's six
-// inputs are a window that a per-lane shift (vpsrlvq) brings down; the four
-// table words of an output bit, one per box, rotate at once by their boxes'
-// inputs (vpsrlvq, vpsllvq: a shift by a secret count in a register takes
-// the same time for every count); masks keep the selected bits, already in
-// their places after P; ORs across the lanes give f in every lane. About
-// fifty vector instructions a round instead of some hundred and ten scalar
-// ones, and no memory address depends on a secret.
+// des_serial_core.h done for all eight boxes at once, box i in 32-bit lane
+// i of a vector. The half block B lives in every lane, so each box's six
+// inputs are a window that a per-lane rotation (vpsrlvd, vpsllvd) brings
+// down. An output bit's 64 values are two 32-bit table words per box; the
+// box's input shifts both (a count of 32 or more empties a lane, so the
+// word of the other half drops out), the low bit is kept and shifted to its
+// place after P. ORs across the lanes give f in every lane. A shift by a
+// secret count in a register takes the same time for every count, and no
+// memory address depends on a secret. About forty vector instructions a
+// round, whose chain (about twenty cycles) sets the pace of CBC encryption.
 #include "des_serial.h"
 
 #include <immintrin.h>
 
 #include <cstring>
 
+#include "des_sbox_values.h"
 #include "des_serial_core.h"
 #include "des_tables.h"
 
 namespace tqv::des {
 namespace {
 
-// Lane i of group g: the right shift of B || B that brings box 4g + i's
-// inputs to the low six bits, and that of the round's key word (u part low,
-// t part high, des_tables.h). The t frame is B rotated right by
-// kTFrameShift more, hence the larger shift for the odd boxes.
-constexpr int state_shift(int box) { return 8 * frame_byte(box) + 2 + (box % 2 == 0 ? 0 : kTFrameShift); }
-constexpr int key_shift(int box) { return 8 * frame_byte(box) + 2 + 32 * (box % 2); }
-
-struct Shifts {
-    alignas(32) std::uint64_t state[2][4], key[2][4], six[4];
+// Lane i is box i. The rotation of B that brings the box's inputs to the
+// low six bits, the shift of the round's key word that does the same for
+// its key, and for each output bit j (of value 1 << j) the bit's 64 values
+// as two 32-bit halves and its place in the round's output.
+struct LaneConstants {
+    alignas(32) std::uint32_t right[8], left[8], key[8], six[8], high[8], one[8];
+    alignas(32) std::uint32_t low_half[4][8], high_half[4][8], place[4][8];
 };
 
-constexpr Shifts make_shifts() {
-    Shifts s{};
+constexpr LaneConstants make_lane_constants() {
+    LaneConstants c{};
     for (int box = 0; box < 8; ++box) {
-        s.state[box / 4][box % 4] = static_cast<std::uint64_t>(state_shift(box));
-        s.key[box / 4][box % 4] = static_cast<std::uint64_t>(key_shift(box));
+        const int right = 8 * frame_byte(box) + 2 + (box % 2 == 0 ? 0 : kTFrameShift);
+        c.right[box] = static_cast<std::uint32_t>(right); // 2 to 30
+        c.left[box] = static_cast<std::uint32_t>(32 - right);
+        c.key[box] = static_cast<std::uint32_t>(8 * frame_byte(box) + 2);
+        c.six[box] = 63;
+        c.high[box] = 32;
+        c.one[box] = 1;
+        for (int j = 0; j < 4; ++j) {
+            std::uint64_t word = 0;
+            for (int six = 0; six < 64; ++six)
+                word |= std::uint64_t((sbox::sbox_value(box, six) >> j) & 1) << six;
+            c.low_half[j][box] = static_cast<std::uint32_t>(word);
+            c.high_half[j][box] = static_cast<std::uint32_t>(word >> 32);
+            c.place[j][box] = static_cast<std::uint32_t>(round_output_place(4 * box + 3 - j));
+        }
     }
-    for (auto& m : s.six) m = 63;
-    return s;
+    return c;
 }
 
-alignas(32) constexpr Shifts kShifts = make_shifts();
+alignas(32) constexpr LaneConstants kLanes = make_lane_constants();
 
-TQV_ALWAYS_INLINE __m256i load(const std::uint64_t (&lanes)[4]) {
+TQV_ALWAYS_INLINE __m256i load(const std::uint32_t (&lanes)[8]) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
 }
 
@@ -58,60 +70,35 @@ TQV_ALWAYS_INLINE const T& fresh(const T& x) {
     return *p;
 }
 
-// The MemorySanitizer build (see register_ops.h) would take the empty asm
-// for a use of the secret; there the order does not matter.
-TQV_ALWAYS_INLINE void pin([[maybe_unused]] __m256i& v) {
-#if !defined(TQVELMORA_CT_MSAN)
-    __asm__("" : "+x"(v));
-#endif
-}
-
-// Output bit j of group g's four boxes, each rotated into its place.
-TQV_ALWAYS_INLINE __m256i term(const BitSelectLanes& t, int g, int j, __m256i right, __m256i left) {
-    const __m256i turned =
-        _mm256_or_si256(_mm256_srlv_epi64(load(t.word[g][j]), right), _mm256_sllv_epi64(load(t.shifted[g][j]), left));
-    return _mm256_and_si256(turned, load(t.bit[g][j]));
-}
-
-// a ^= f(b, K) with a and b as x || x in every lane; k as in des_tables.h.
+// a ^= f(b, K) with a and b in every 32-bit lane; k as in des_tables.h.
 TQV_ALWAYS_INLINE void round(__m256i& a, __m256i b, const std::uint32_t* k) {
-    const __m256i key = _mm256_set1_epi64x(static_cast<long long>(k[0] | (std::uint64_t{k[1]} << 32)));
-    const BitSelectLanes& t = fresh(bit_select_lanes);
-    const Shifts& c = fresh(kShifts);
-    const __m256i six = load(c.six);
-    __m256i out[2];
-#pragma GCC unroll 2
-    for (int g = 0; g < 2; ++g) {
-        // The key's share leaves the chain: the counts wait for B alone.
-        const __m256i subkey = _mm256_and_si256(_mm256_srlv_epi64(key, load(c.key[g])), six);
-        const __m256i window = _mm256_and_si256(_mm256_srlv_epi64(b, load(c.state[g])), six);
-        // rotr(w, n) = (w >> n) | ((w << 1) << (63 - n)), and 63 - n = n ^ 63.
-        const __m256i right = _mm256_xor_si256(window, subkey);
-        const __m256i left = _mm256_xor_si256(window, _mm256_xor_si256(subkey, six));
-        // Each pair of terms is pinned once made: left free, the compiler
-        // makes them all first and spills the excess to the stack, and
-        // the store and reload lengthen the round. The CPU overlaps them
-        // anyway.
-        __m256i pair[2];
-#pragma GCC unroll 2
-        for (int j = 0; j < 4; j += 2) {
-            pair[j / 2] = _mm256_or_si256(term(t, g, j, right, left), term(t, g, j + 1, right, left));
-            pin(pair[j / 2]);
-        }
-        out[g] = _mm256_or_si256(pair[0], pair[1]);
-        pin(out[g]);
+    const LaneConstants& c = fresh(kLanes);
+    // The key's share leaves the chain: the inputs wait for B alone. A
+    // count of 32 or more shifts everything out, so each input picks from
+    // one half of the table only: x for the low half, x ^ 32 for the high.
+    const __m256i keys = _mm256_set1_epi64x(static_cast<long long>(k[0] | (std::uint64_t{k[1]} << 32)));
+    const __m256i subkey = _mm256_and_si256(_mm256_srlv_epi32(keys, load(c.key)), load(c.six));
+    const __m256i subkeyHigh = _mm256_xor_si256(subkey, load(c.high));
+    const __m256i window = _mm256_and_si256(
+        _mm256_or_si256(_mm256_srlv_epi32(b, load(c.right)), _mm256_sllv_epi32(b, load(c.left))), load(c.six));
+    const __m256i x = _mm256_xor_si256(window, subkey);
+    const __m256i xHigh = _mm256_xor_si256(window, subkeyHigh);
+    __m256i bits[4];
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        const __m256i picked = _mm256_or_si256(_mm256_srlv_epi32(load(c.low_half[j]), x),
+                                               _mm256_srlv_epi32(load(c.high_half[j]), xHigh));
+        bits[j] = _mm256_sllv_epi32(_mm256_and_si256(picked, load(c.one)), load(c.place[j]));
     }
-    // f sits in the low half of the lanes: OR them all and copy it to both
-    // halves of every lane.
-    const __m256i lanes = _mm256_or_si256(out[0], out[1]);
-    const __m256i halves = _mm256_or_si256(lanes, _mm256_permute2x128_si256(lanes, lanes, 1));
-    const __m256i f = _mm256_or_si256(_mm256_shuffle_epi32(halves, 0xa0), _mm256_shuffle_epi32(halves, 0x0a));
+    __m256i f = _mm256_or_si256(_mm256_or_si256(bits[0], bits[1]), _mm256_or_si256(bits[2], bits[3]));
+    // OR the eight lanes into every lane.
+    f = _mm256_or_si256(f, _mm256_shuffle_epi32(f, 0xb1));
+    f = _mm256_or_si256(f, _mm256_shuffle_epi32(f, 0x4e));
+    f = _mm256_or_si256(f, _mm256_permute2x128_si256(f, f, 1));
     a = _mm256_xor_si256(a, f);
 }
 
-TQV_ALWAYS_INLINE __m256i spread(std::uint32_t x) {
-    return _mm256_set1_epi64x(static_cast<long long>(x | (std::uint64_t{x} << 32)));
-}
+TQV_ALWAYS_INLINE __m256i spread(std::uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
 
 TQV_ALWAYS_INLINE std::uint32_t gather(__m256i x) {
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(x)));

@@ -179,18 +179,6 @@ constinit const SBoxes s_boxes = [] {
 }();
 constinit const BitSelectTables bit_select_tables = make_bit_select_tables();
 
-constinit const BitSelectLanes bit_select_lanes = [] {
-    const BitSelectTables t = make_bit_select_tables();
-    BitSelectLanes lanes{};
-    for (int box = 0; box < 8; ++box)
-        for (int j = 0; j < 4; ++j) {
-            lanes.word[box / 4][j][box % 4] = t.word[box][j];
-            lanes.shifted[box / 4][j][box % 4] = t.word[box][j] << 1;
-            lanes.bit[box / 4][j][box % 4] = t.bit[box][j];
-        }
-    return lanes;
-}();
-
 namespace {
 
 // The bit selects give the round's tables exactly, for every box and input.
@@ -210,6 +198,17 @@ constexpr bool bit_selects_match_tables() {
     return true;
 }
 static_assert(bit_selects_match_tables());
+
+// The kernels that place the output bits themselves agree with those
+// tables on where each bit goes.
+constexpr bool output_places_match_tables() {
+    const BitSelectTables bits = make_bit_select_tables();
+    for (int box = 0; box < 8; ++box)
+        for (int j = 0; j < 4; ++j)
+            if (bits.bit[box][j] != std::uint32_t{1} << round_output_place(4 * box + 3 - j)) return false;
+    return true;
+}
+static_assert(output_places_match_tables());
 
 } // namespace
 

@@ -91,15 +91,15 @@ struct BitSelectTables {
 };
 extern const BitSelectTables bit_select_tables;
 
-// The same words laid out for four boxes at once in the 64-bit lanes of a
-// vector: [group][j][lane] is box 4 * group + lane's output bit j. shifted
-// is word << 1, for the left half of a rotation by a count that may be 0.
-struct BitSelectLanes {
-    alignas(32) std::uint64_t word[2][4][4];
-    alignas(32) std::uint64_t shifted[2][4][4];
-    alignas(32) std::uint64_t bit[2][4][4];
-};
-extern const BitSelectLanes bit_select_lanes;
+// Where S-box output bit q (0-based, box q / 4, first output bit first)
+// lands in the round's output, which is in the frame of the state: P takes
+// standard bit i (1-based) of f from it, word bit 32 - i before the frame's
+// rotation.
+constexpr int round_output_place(int q) {
+    for (int i = 0; i < 32; ++i)
+        if (kP[i] == q + 1) return (31 - i - kStateRotation + 32) % 32;
+    return -1;
+}
 
 } // namespace tqv::des
 

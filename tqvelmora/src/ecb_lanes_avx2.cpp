@@ -33,15 +33,6 @@ constexpr int kSlot[8] = {0, 3, 6, 5, 4, 7, 2, 1};
 constexpr int kOrder[8][4] = {{0, 1, 3, 2}, {2, 0, 1, 3}, {3, 0, 1, 2}, {2, 3, 1, 0},
                               {1, 2, 0, 3}, {1, 0, 3, 2}, {2, 0, 1, 3}, {0, 3, 1, 2}};
 
-// Where output bit q (0-based, box q / 4) of the S-boxes lands in the
-// round's output, which is in the frame of the state: P takes standard bit
-// i (1-based) of f from it, word bit 32 - i before the frame's rotation.
-constexpr int output_place(int q) {
-    for (int i = 0; i < 32; ++i)
-        if (kP[i] == q + 1) return (31 - i - kStateRotation + 32) % 32;
-    return -1;
-}
-
 // The word bit that holds output bit j of `box`.
 constexpr int word_bit(int box, int j) {
     for (int n = 0; n < 4; ++n)
@@ -58,7 +49,7 @@ constexpr int move_count() {
     bool seen[64] = {};
     int count = 0;
     for (int q = 0; q < 32; ++q) {
-        const int d = output_place(q) - word_bit(q / 4, q % 4) + 32;
+        const int d = round_output_place(q) - word_bit(q / 4, q % 4) + 32;
         if (!seen[d]) ++count;
         seen[d] = true;
     }
@@ -69,11 +60,11 @@ constexpr std::array<Move, move_count()> make_moves() {
     std::array<Move, move_count()> moves{};
     int count = 0;
     for (int q = 0; q < 32; ++q) {
-        const int d = output_place(q) - word_bit(q / 4, q % 4);
+        const int d = round_output_place(q) - word_bit(q / 4, q % 4);
         int m = 0;
         while (m < count && moves[m].distance != d) ++m;
         if (m == count) moves[count++].distance = d;
-        moves[m].mask |= std::uint32_t{1} << output_place(q);
+        moves[m].mask |= std::uint32_t{1} << round_output_place(q);
     }
     return moves;
 }
