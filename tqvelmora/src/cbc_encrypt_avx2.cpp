@@ -104,10 +104,10 @@ TQV_ALWAYS_INLINE std::uint32_t gather(__m256i x) {
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(x)));
 }
 
-// The 48 rounds on N independent blocks' halves, each as x || x in every
-// lane of the rotated frame: L0, R0 in, R16, L16 of the last pass out. A
-// round is a chain of dependent steps with a wide middle that waits for the
-// shifts; the rounds of another block fill those waits.
+// The 48 rounds on N independent blocks' halves, each in every lane, in the
+// rotated frame: L0, R0 in, R16, L16 of the last pass out. A round is a
+// chain of dependent steps, narrow at both ends; the rounds of another block
+// fill its waits.
 template <int N>
 TQV_ALWAYS_INLINE void rounds(__m256i (&l)[N], __m256i (&r)[N], const TdeaSchedule& schedule) {
     const std::uint32_t* k = schedule.k;

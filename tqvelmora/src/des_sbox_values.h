@@ -1,6 +1,6 @@
 // The S-boxes of FIPS 46-3 as compile-time values, for the kernels that
-// build their own forms of them at compile time (the AVX-512 VBMI serial
-// kernels, the AVX2 lane kernel). Internal linkage, as the rule in
+// build their own forms of them at compile time (the serial kernels of AVX2
+// and AVX-512 VBMI, the AVX2 lane kernel). Internal linkage, as the rule in
 // cpu_paths.h asks of what those files define.
 #ifndef TQVELMORA_DES_SBOX_VALUES_H
 #define TQVELMORA_DES_SBOX_VALUES_H
