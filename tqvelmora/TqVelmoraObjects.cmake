@@ -6,6 +6,7 @@ set(TQVELMORA_SOURCES
     args.cpp
     cbc_encrypt.cpp
     cbc_encrypt_avx2.cpp
+    cbc_encrypt_avx512.cpp
     cbc_encrypt_avx512_vbmi.cpp
     cpu_paths.cpp
     des_bitslice.cpp

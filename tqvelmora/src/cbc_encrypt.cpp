@@ -28,8 +28,8 @@ void serial_cbc_encrypt(cpu::Path path, std::uint8_t* out, const std::uint8_t* i
                         const TdeaSchedule& schedule, std::uint8_t chain[8]) {
     switch (path) {
 #if defined(TQVELMORA_X86_PATHS)
-    case cpu::Path::avx2:
-    case cpu::Path::avx512: cbc_encrypt_avx2(out, in, blocks, schedule, chain); return;
+    case cpu::Path::avx2: cbc_encrypt_avx2(out, in, blocks, schedule, chain); return;
+    case cpu::Path::avx512: cbc_encrypt_avx512(out, in, blocks, schedule, chain); return;
     case cpu::Path::avx512_vbmi: cbc_encrypt_avx512_vbmi(out, in, blocks, schedule, chain); return;
 #endif
     default: cbc_encrypt_portable(out, in, blocks, schedule, chain); return;

@@ -1,74 +1,13 @@
-// The serial kernel for the AVX2 path: the bit-select round of
-// des_serial_core.h done for all eight boxes at once, box i in 32-bit lane
-// i of a vector. The half block B lives in every lane, so each box's six
-// inputs are a window that a per-lane rotation (vpsrlvd, vpsllvd) brings
-// down. An output bit's 64 values are two 32-bit table words per box; the
-// box's input shifts both (a count of 32 or more empties a lane, so the
-// word of the other half drops out), the low bit is kept and shifted to its
-// place after P. ORs across the lanes give f in every lane. A shift by a
-// secret count in a register takes the same time for every count, and no
-// memory address depends on a secret. About forty vector instructions a
-// round, whose chain (about twenty cycles) sets the pace of CBC encryption.
+// The serial kernel of the AVX2 path: the round of des_serial_lanes.h in
+// AVX2 instructions.
 #include "des_serial.h"
 
-#include <immintrin.h>
-
-#include <cstring>
-
-#include "des_sbox_values.h"
-#include "des_serial_core.h"
-#include "des_tables.h"
+#include "des_serial_lanes.h"
 
 namespace tqv::des {
 namespace {
 
-// Lane i is box i. The rotation of B that brings the box's inputs to the
-// low six bits, the shift of the round's key word that does the same for
-// its key, and for each output bit j (of value 1 << j) the bit's 64 values
-// as two 32-bit halves and its place in the round's output.
-struct LaneConstants {
-    alignas(32) std::uint32_t right[8], left[8], key[8], six[8], high[8], one[8];
-    alignas(32) std::uint32_t low_half[4][8], high_half[4][8], place[4][8];
-};
-
-constexpr LaneConstants make_lane_constants() {
-    LaneConstants c{};
-    for (int box = 0; box < 8; ++box) {
-        const int right = 8 * frame_byte(box) + 2 + (box % 2 == 0 ? 0 : kTFrameShift);
-        c.right[box] = static_cast<std::uint32_t>(right); // 2 to 30
-        c.left[box] = static_cast<std::uint32_t>(32 - right);
-        c.key[box] = static_cast<std::uint32_t>(8 * frame_byte(box) + 2);
-        c.six[box] = 63;
-        c.high[box] = 32;
-        c.one[box] = 1;
-        for (int j = 0; j < 4; ++j) {
-            std::uint64_t word = 0;
-            for (int six = 0; six < 64; ++six)
-                word |= std::uint64_t((sbox::sbox_value(box, six) >> j) & 1) << six;
-            c.low_half[j][box] = static_cast<std::uint32_t>(word);
-            c.high_half[j][box] = static_cast<std::uint32_t>(word >> 32);
-            c.place[j][box] = static_cast<std::uint32_t>(round_output_place(4 * box + 3 - j));
-        }
-    }
-    return c;
-}
-
-alignas(32) constexpr LaneConstants kLanes = make_lane_constants();
-
-TQV_ALWAYS_INLINE __m256i load(const std::uint32_t (&lanes)[8]) {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
-}
-
-// The tables' address, hidden from the optimiser each round: it would keep
-// all their vectors live across the rounds, more than the sixteen registers
-// hold, and spill them and the state to the stack. Loads at fixed addresses
-// cost less than that.
-template <typename T>
-TQV_ALWAYS_INLINE const T& fresh(const T& x) {
-    const T* p = &x;
-    __asm__("" : "+r"(p));
-    return *p;
-}
+using namespace serial_lanes;
 
 // a ^= f(b, K) with a and b in every 32-bit lane; k as in des_tables.h.
 TQV_ALWAYS_INLINE void round(__m256i& a, __m256i b, const std::uint32_t* k) {
@@ -86,8 +25,8 @@ TQV_ALWAYS_INLINE void round(__m256i& a, __m256i b, const std::uint32_t* k) {
     __m256i bits[4];
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
-        const __m256i picked = _mm256_or_si256(_mm256_srlv_epi32(load(c.low_half[j]), x),
-                                               _mm256_srlv_epi32(load(c.high_half[j]), xHigh));
+        const __m256i picked =
+            _mm256_or_si256(_mm256_srlv_epi32(load(c.low_half[j]), x), _mm256_srlv_epi32(load(c.high_half[j]), xHigh));
         bits[j] = _mm256_sllv_epi32(_mm256_and_si256(picked, load(c.one)), load(c.place[j]));
     }
     __m256i f = _mm256_or_si256(_mm256_or_si256(bits[0], bits[1]), _mm256_or_si256(bits[2], bits[3]));
@@ -98,81 +37,16 @@ TQV_ALWAYS_INLINE void round(__m256i& a, __m256i b, const std::uint32_t* k) {
     a = _mm256_xor_si256(a, f);
 }
 
-TQV_ALWAYS_INLINE __m256i spread(std::uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
-
-TQV_ALWAYS_INLINE std::uint32_t gather(__m256i x) {
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(x)));
-}
-
-// The 48 rounds on N independent blocks' halves, each in every lane, in the
-// rotated frame: L0, R0 in, R16, L16 of the last pass out. A round is a
-// chain of dependent steps, narrow at both ends; the rounds of another block
-// fill its waits.
-template <int N>
-TQV_ALWAYS_INLINE void rounds(__m256i (&l)[N], __m256i (&r)[N], const TdeaSchedule& schedule) {
-    const std::uint32_t* k = schedule.k;
-    for (int pass = 0; pass < 3; ++pass) {
-#pragma GCC unroll 8
-        for (int i = 0; i < kRounds; i += 2, k += 4) {
-            for (int b = 0; b < N; ++b) round(l[b], r[b], k);
-            for (int b = 0; b < N; ++b) round(r[b], l[b], k + 2);
-        }
-        for (int b = 0; b < N; ++b) {
-            const __m256i swap = l[b];
-            l[b] = r[b];
-            r[b] = swap;
-        }
-    }
-}
-
-// A block after IP, as the rounds take its halves.
-TQV_ALWAYS_INLINE void expand_block(const std::uint8_t* in, __m256i& l, __m256i& r) {
-    std::uint32_t hi = serial::load_be(in), lo = serial::load_be(in + 4);
-    initial_permutation(hi, lo);
-    l = spread(serial::rotr32(hi, kStateRotation));
-    r = spread(serial::rotr32(lo, kStateRotation));
-}
-
-// The block that the rounds' output halves give after FP.
-TQV_ALWAYS_INLINE void collapse_block(std::uint8_t* out, __m256i l, __m256i r) {
-    std::uint32_t hi = serial::rotl32(gather(l), kStateRotation), lo = serial::rotl32(gather(r), kStateRotation);
-    final_permutation(hi, lo);
-    serial::store_be(out, hi);
-    serial::store_be(out + 4, lo);
-}
-
-template <int N>
-TQV_ALWAYS_INLINE void ecb_blocks(std::uint8_t* out, const std::uint8_t* in, const TdeaSchedule& schedule) {
-    __m256i l[N], r[N];
-    for (int b = 0; b < N; ++b) expand_block(in + 8 * b, l[b], r[b]);
-    rounds<N>(l, r, schedule);
-    for (int b = 0; b < N; ++b) collapse_block(out + 8 * b, l[b], r[b]);
-}
-
 } // namespace
 
-// Each block's input to IP is the plaintext XOR the previous ciphertext, and
-// IP undoes the previous block's FP: the next block's halves are this
-// block's output halves XOR those of IP(plaintext), so from block to block
-// the chain is one XOR. FP and IP run beside it.
 void cbc_encrypt_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
                       std::uint8_t chain[8]) {
-    __m256i l[1], r[1];
-    expand_block(chain, l[0], r[0]);
-    for (std::size_t n = 0; n < blocks; ++n, in += 8, out += 8) {
-        __m256i pl, pr;
-        expand_block(in, pl, pr);
-        l[0] = _mm256_xor_si256(l[0], pl);
-        r[0] = _mm256_xor_si256(r[0], pr);
-        rounds<1>(l, r, schedule);
-        collapse_block(out, l[0], r[0]);
-    }
-    if (blocks > 0) std::memcpy(chain, out - 8, 8);
+    cbc_encrypt_with(out, in, blocks, schedule, chain,
+                     [](__m256i& a, __m256i b, const std::uint32_t* k) { round(a, b, k); });
 }
 
 void ecb_serial_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule) {
-    for (; blocks >= 2; blocks -= 2, in += 16, out += 16) ecb_blocks<2>(out, in, schedule);
-    if (blocks == 1) ecb_blocks<1>(out, in, schedule);
+    ecb_with(out, in, blocks, schedule, [](__m256i& a, __m256i b, const std::uint32_t* k) { round(a, b, k); });
 }
 
 } // namespace tqv::des

@@ -25,6 +25,9 @@ void ecb_serial_portable(std::uint8_t* out, const std::uint8_t* in, std::size_t 
 void cbc_encrypt_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
                       std::uint8_t chain[8]);
 void ecb_serial_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule);
+void cbc_encrypt_avx512(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
+                        std::uint8_t chain[8]);
+void ecb_serial_avx512(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule);
 // ECB eight blocks at a time, for a few blocks (ecb_lanes_avx2.cpp).
 void ecb_lanes_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule);
 void cbc_encrypt_avx512_vbmi(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,

@@ -41,7 +41,7 @@ constexpr int word_bit(int box, int j) {
 }
 
 struct Move {
-    int distance; // left if positive
+    int distance;       // left if positive
     std::uint32_t mask; // the bits it moves, in their new places
 };
 
@@ -116,8 +116,10 @@ TQV_ALWAYS_INLINE __m256i box_nibble(__m256i u, __m256i t) {
     const __m256i words =
         _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(kTables[Box].word)), index);
     const __m256i nibble = _mm256_and_si256(_mm256_srlv_epi32(words, count), broadcast(15));
-    if constexpr (kSlot[Box] == 0) return nibble;
-    else return _mm256_slli_epi32(nibble, 4 * kSlot[Box]);
+    if constexpr (kSlot[Box] == 0)
+        return nibble;
+    else
+        return _mm256_slli_epi32(nibble, 4 * kSlot[Box]);
 }
 
 template <int M>
@@ -171,7 +173,8 @@ TQV_ALWAYS_INLINE __m256i big_endian_words(__m256i v) {
 // of the rounds. The lanes hold blocks 0, 1, 4, 5, 2, 3, 6, 7, the order in
 // which the shuffles leave them and store_group takes them back.
 TQV_ALWAYS_INLINE void load_group(const std::uint8_t* in, __m256i& l, __m256i& r) {
-    const __m256 first = _mm256_castsi256_ps(big_endian_words(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in))));
+    const __m256 first =
+        _mm256_castsi256_ps(big_endian_words(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in))));
     const __m256 second =
         _mm256_castsi256_ps(big_endian_words(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32))));
     Halves hi = as_halves(_mm256_castps_si256(_mm256_shuffle_ps(first, second, 0x88)));
