@@ -33,11 +33,13 @@
  * secrets: no branch and no memory address depends on the key, the IV or
  * the data. This covers the Triple-DES key schedule of every call, CBC
  * encryption (one block after another, with in-register look-ups), ECB in
- * both directions and CBC decryption (bitsliced), the hex decoding and
- * encoding of data, keys and IVs, the padding, and the check of the padding
- * on unpadding, which gives one code for every bad padding. What is public:
- * the lengths, the mode, the direction, which argument is bad, and whether a
- * padding or a hex text is valid (the result, not where it went wrong).
+ * both directions and CBC decryption (bitsliced; inputs of a few blocks one
+ * block after another or eight side by side, with in-register look-ups too),
+ * the hex decoding and encoding of data, keys and IVs, the padding, and the
+ * check of the padding on unpadding, which gives one code for every bad
+ * padding. What is public: the lengths, the mode, the direction, which
+ * argument is bad, and whether a padding or a hex text is valid (the result,
+ * not where it went wrong).
  *
  * When several arguments are bad, which of their codes is returned is not
  * specified; each code names a real fault.
