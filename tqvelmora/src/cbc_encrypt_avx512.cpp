@@ -25,16 +25,11 @@ TQV_ALWAYS_INLINE __m256i logic(__m256i a, __m256i b, __m256i c) {
 // a ^= f(b, K) with a and b in every 32-bit lane; k as in des_tables.h.
 TQV_ALWAYS_INLINE void round(__m256i& a, __m256i b, const std::uint32_t* k) {
     const LaneConstants& c = fresh(kLanes);
-    // The key's share leaves the chain: the inputs wait for B alone. A
-    // count of 32 or more shifts everything out, so each input picks from
-    // one half of the table only: x for the low half, x ^ 32 for the high.
-    const __m256i keys = _mm256_set1_epi64x(static_cast<long long>(k[0] | (std::uint64_t{k[1]} << 32)));
-    const __m256i subkey = _mm256_and_si256(_mm256_srlv_epi32(keys, load(c.key)), load(c.six));
-    const __m256i subkeyHigh = _mm256_xor_si256(subkey, load(c.high));
+    const Subkeys key = subkeys(c, k);
     const __m256i turned = rotate_right(b, load(c.right));
-    // (turned ^ subkey) & six.
-    const __m256i x = logic<0x28>(turned, subkey, load(c.six));
-    const __m256i xHigh = logic<0x28>(turned, subkeyHigh, load(c.six));
+    // (turned ^ key) & six.
+    const __m256i x = logic<0x28>(turned, key.low, load(c.six));
+    const __m256i xHigh = logic<0x28>(turned, key.high, load(c.six));
     __m256i bits[4];
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
@@ -43,12 +38,7 @@ TQV_ALWAYS_INLINE void round(__m256i& a, __m256i b, const std::uint32_t* k) {
                                            _mm256_srlv_epi32(load(c.high_half[j]), xHigh), load(c.one));
         bits[j] = _mm256_sllv_epi32(picked, load(c.place[j]));
     }
-    __m256i f = _mm256_or_si256(_mm256_or_si256(bits[0], bits[1]), _mm256_or_si256(bits[2], bits[3]));
-    // OR the eight lanes into every lane.
-    f = _mm256_or_si256(f, _mm256_shuffle_epi32(f, 0xb1));
-    f = _mm256_or_si256(f, _mm256_shuffle_epi32(f, 0x4e));
-    f = _mm256_or_si256(f, _mm256_permute2x128_si256(f, f, 1));
-    a = _mm256_xor_si256(a, f);
+    a = _mm256_xor_si256(a, f_in_every_lane(bits));
 }
 
 } // namespace

@@ -75,6 +75,30 @@ TQV_ALWAYS_INLINE const T& fresh(const T& x) {
     return *p;
 }
 
+// Each box's share of the round's key (k as in des_tables.h), for the
+// input's low-half form and for its high-half form (x ^ 32). A count of 32
+// or more shifts everything out, so each input picks from one half of the
+// table only. The key's share leaves the round's chain: the inputs wait for
+// B alone.
+struct Subkeys {
+    __m256i low, high;
+};
+
+TQV_ALWAYS_INLINE Subkeys subkeys(const LaneConstants& c, const std::uint32_t* k) {
+    const __m256i keys = _mm256_set1_epi64x(static_cast<long long>(k[0] | (std::uint64_t{k[1]} << 32)));
+    const __m256i low = _mm256_and_si256(_mm256_srlv_epi32(keys, load(c.key)), load(c.six));
+    return {low, _mm256_xor_si256(low, load(c.high))};
+}
+
+// f in every lane, from each box's four output bits in their places: OR
+// the bits, then the eight lanes.
+TQV_ALWAYS_INLINE __m256i f_in_every_lane(const __m256i (&bits)[4]) {
+    __m256i f = _mm256_or_si256(_mm256_or_si256(bits[0], bits[1]), _mm256_or_si256(bits[2], bits[3]));
+    f = _mm256_or_si256(f, _mm256_shuffle_epi32(f, 0xb1));
+    f = _mm256_or_si256(f, _mm256_shuffle_epi32(f, 0x4e));
+    return _mm256_or_si256(f, _mm256_permute2x128_si256(f, f, 1));
+}
+
 TQV_ALWAYS_INLINE __m256i spread(std::uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
 
 TQV_ALWAYS_INLINE std::uint32_t gather(__m256i x) {

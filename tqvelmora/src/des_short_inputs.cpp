@@ -32,22 +32,17 @@ void short_ecb(cpu::Path path, std::uint8_t* out, const std::uint8_t* in, std::s
     switch (path) {
 #if defined(TQVELMORA_X86_PATHS)
     case cpu::Path::avx2:
-        if (blocks >= lanes_from(path))
-            ecb_lanes_avx2(out, in, blocks, schedule);
-        else
-            ecb_serial_avx2(out, in, blocks, schedule);
-        return;
     case cpu::Path::avx512:
-        if (blocks >= lanes_from(path))
-            ecb_lanes_avx2(out, in, blocks, schedule);
-        else
-            ecb_serial_avx512(out, in, blocks, schedule);
-        return;
     case cpu::Path::avx512_vbmi:
-        if (blocks >= lanes_from(path))
+        if (blocks >= lanes_from(path)) {
             ecb_lanes_avx2(out, in, blocks, schedule);
-        else
+        } else if (path == cpu::Path::avx2) {
+            ecb_serial_avx2(out, in, blocks, schedule);
+        } else if (path == cpu::Path::avx512) {
+            ecb_serial_avx512(out, in, blocks, schedule);
+        } else {
             ecb_serial_avx512_vbmi(out, in, blocks, schedule);
+        }
         return;
 #endif
     default: ecb_serial_portable(out, in, blocks, schedule); return;
