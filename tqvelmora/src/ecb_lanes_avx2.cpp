@@ -1,12 +1,12 @@
-// ECB on the AVX2 path for inputs of a few blocks: eight blocks side by
-// side, one in each 32-bit lane, through the rounds of des_serial_core.h in
-// the same frames. A box's six inputs pick, by their top three bits, one of
+// ECB for inputs of a few blocks, in AVX2 instructions on every x86 path:
+// eight blocks side by side, one in each 32-bit lane, through the rounds of
+// des_serial_core.h in the same frames. A box's six inputs pick, by their top three bits, one of
 // the eight words of the box's table (vpermd) and, by their low three, one
 // nibble of that word (vpsrlvd): the box's four outputs. The eight nibbles
 // make one word, whose bits then move to the places that P and the frame
 // give them: one shift and one mask for each distance that some bit moves.
 // About a hundred instructions a round for eight blocks, where the serial
-// kernel (cbc_encrypt_avx2.cpp) takes fifty for one. A register permute and
+// kernels (des_serial_lanes.h) take some forty for one. A register permute and
 // a shift by a secret count take the same time for every value, and no
 // address depends on a secret.
 #include "des_serial.h"
