@@ -9,7 +9,7 @@ one shift and one mask for each distance that some bit moves. This search
 picks the slots and orders that leave the fewest distances (hill climbing
 from random starts; about five seconds). Any layout is correct; this one is
 cheap. Reads P and the frame's rotation from des_tables.h. Prints the
-layout as C++; with --check, compares it with the kernel's instead and
+layout as C++; with --check, also compares it with the kernel's and
 exits 1 on a difference.
 
 Usage: lane_layout.py [--seed N] [--starts N] [--check]
