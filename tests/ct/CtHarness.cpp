@@ -236,8 +236,10 @@ void CheckHexConversion() {
 }
 
 // The parallel modes with everything secret: the key, the IV and the data,
-// at lengths that take the serial kernel, the lane kernel (a group of eight
-// and a pair), a short batch, a whole one and one more block on every path. Each answer must be the one the same call gives on public data.
+// at lengths that take the serial kernel (1 block), the lane kernel (3: one
+// group; 20: a pair of groups and a part of one), a short batch, a whole one
+// and one more block on every path. Each answer must be the one the same
+// call gives on public data.
 void CheckBitslicedModes() {
     Bytes key(24), iv(8);
     for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 37 + 11);
