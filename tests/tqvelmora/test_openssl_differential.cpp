@@ -97,8 +97,8 @@ TEST(OpenSslDifferential, BitslicedModesAtBatchEdges) {
     const Bytes key = random_bytes(rng, 24), iv = random_bytes(rng, 8);
     std::vector<std::size_t> lengths;
     for (std::size_t blocks = 1; blocks <= 35; ++blocks) lengths.push_back(blocks);
-    for (std::size_t blocks : {63, 64, 65, 127, 128, 129, 255, 256, 257, 300, 511, 512, 513, 767, 768, 769, 1023, 1024,
-                               1025, 1279, 1280, 1281, 2049})
+    for (std::size_t blocks : {63,  64,  65,  127, 128,  129,  255,  256,  257,  300,  511, 512,
+                               513, 767, 768, 769, 1023, 1024, 1025, 1279, 1280, 1281, 2049})
         lengths.push_back(blocks);
     for (std::size_t blocks : lengths) {
         const Bytes data = random_bytes(rng, 8 * blocks);
