@@ -36,15 +36,6 @@ namespace {
 
 using namespace flags;
 
-// Table pair p holds boxes 2p (low nibble) and 2p + 1 (high nibble).
-
-constexpr Bytes64 nibble_table(int pair) {
-    Bytes64 t{};
-    for (int index = 0; index < 64; ++index)
-        t[index] = static_cast<std::uint8_t>(sbox_value(2 * pair, index) | (sbox_value(2 * pair + 1, index) << 4));
-    return t;
-}
-
 // Flag byte r of lane m takes the looked-up byte of the box whose output
 // it is (lane `box` of the look-ups of boxes 0..3 and 4..7, one after the
 // other).
@@ -58,7 +49,6 @@ constexpr Bytes64 gather_control() {
     return c;
 }
 
-alignas(64) constexpr Bytes64 kTable[4] = {nibble_table(0), nibble_table(1), nibble_table(2), nibble_table(3)};
 alignas(64) constexpr Bytes64 kGather = gather_control();
 
 // Bytes 0..31 of a 64-byte constant (boxes 0..3) or 32..63 (boxes 4..7).
@@ -83,7 +73,7 @@ struct Constants {
 TQV_ALWAYS_INLINE Constants constants() {
     Constants c;
     for (int p = 0; p < 4; ++p)
-        for (int h = 0; h < 2; ++h) c.table[p][h] = load(kTable[p], h);
+        for (int h = 0; h < 2; ++h) c.table[p][h] = load(kPairTables[p], h);
     for (int h = 0; h < 2; ++h) {
         c.keyControl[h] = load(kKeyControl, h);
         c.gather[h] = load(kGather, h);

@@ -72,6 +72,17 @@ constexpr Bytes64 collapse_control() {
     return c;
 }
 
+// The S-box tables, two boxes each: pair p holds box 2p in the low nibble
+// of each entry and box 2p + 1 in the high one, indexed by the boxes' six
+// inputs.
+constexpr Bytes64 pair_table(int pair) {
+    Bytes64 t{};
+    for (int index = 0; index < 64; ++index)
+        t[index] = static_cast<std::uint8_t>(sbox_value(2 * pair, index) | (sbox_value(2 * pair + 1, index) << 4));
+    return t;
+}
+
+alignas(64) constexpr Bytes64 kPairTables[4] = {pair_table(0), pair_table(1), pair_table(2), pair_table(3)};
 alignas(64) constexpr Bytes64 kExpand = expand_control();
 alignas(64) constexpr Bytes64 kKeyControl = key_control();
 alignas(64) constexpr Bytes64 kRoute = route_mask();

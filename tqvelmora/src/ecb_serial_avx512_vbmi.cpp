@@ -34,16 +34,6 @@ using namespace flags;
 // the low nibble, the odd box in the high one.
 constexpr int half_of(int box) { return (box >> 1) & 1; }
 
-// Table `part` (0, 1) of the pair of 128-byte tables for boxes first..first+3.
-constexpr Bytes64 nibble_table(int first, int part) {
-    Bytes64 t{};
-    for (int index = 0; index < 64; ++index) {
-        const int box = first + 2 * part;
-        t[index] = static_cast<std::uint8_t>(sbox_value(box, index) | (sbox_value(box + 1, index) << 4));
-    }
-    return t;
-}
-
 // Byte 1 of lane m: the table half of box m, through the key's XOR.
 constexpr Bytes64 half_select() {
     Bytes64 c{};
@@ -64,8 +54,6 @@ constexpr Bytes64 gather_control() {
     return c;
 }
 
-alignas(64) constexpr Bytes64 kTable[4] = {nibble_table(0, 0), nibble_table(0, 1), nibble_table(4, 0),
-                                           nibble_table(4, 1)};
 alignas(64) constexpr Bytes64 kHalfSelect = half_select();
 alignas(64) constexpr Bytes64 kGather = gather_control();
 
@@ -77,8 +65,9 @@ struct Constants {
 };
 
 TQV_ALWAYS_INLINE Constants constants() {
-    return {load(kTable[0]),   load(kTable[1]), load(kTable[2]), load(kTable[3]),      load(kKeyControl),
-            load(kHalfSelect), load(kGather),   load(kRoute),    _mm512_set1_epi8(-1), _mm512_set1_epi8(1)};
+    return {load(kPairTables[0]), load(kPairTables[1]), load(kPairTables[2]), load(kPairTables[3]),
+            load(kKeyControl),    load(kHalfSelect),    load(kGather),        load(kRoute),
+            _mm512_set1_epi8(-1), _mm512_set1_epi8(1)};
 }
 
 // The flags of round n's subkey, each in bit 0 of its byte alone (the
