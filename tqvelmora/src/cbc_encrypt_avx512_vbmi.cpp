@@ -165,18 +165,12 @@ TQV_ALWAYS_INLINE void rounds(Flags& l, Flags& r, const TdeaSchedule& schedule, 
 
 // A block after IP, as the flags of its halves.
 TQV_ALWAYS_INLINE void expand_block(const std::uint8_t* in, Flags& l, Flags& r) {
-    std::uint32_t hi = serial::load_be(in), lo = serial::load_be(in + 4);
-    initial_permutation(hi, lo);
-    l = expand(hi);
-    r = expand(lo);
+    serial::expand_block(in, l, r, [](std::uint32_t half) { return expand(half); });
 }
 
 // The block that the halves' flags (R16, L16) give after FP.
 TQV_ALWAYS_INLINE void collapse_block(std::uint8_t* out, Flags l, Flags r) {
-    std::uint32_t hi = collapse(l), lo = collapse(r);
-    final_permutation(hi, lo);
-    serial::store_be(out, hi);
-    serial::store_be(out + 4, lo);
+    serial::collapse_block(out, l, r, [](Flags half) { return collapse(half); });
 }
 
 } // namespace

@@ -74,6 +74,26 @@ TQV_ALWAYS_INLINE void store_be(std::uint8_t* p, std::uint32_t v) {
     p[3] = static_cast<std::uint8_t>(v);
 }
 
+// A block's halves after IP, each in the form half(x) gives it: the start
+// of the vector kernels' rounds.
+template <typename Half, typename ToHalf>
+TQV_ALWAYS_INLINE void expand_block(const std::uint8_t* in, Half& l, Half& r, ToHalf half) {
+    std::uint32_t hi = load_be(in), lo = load_be(in + 4);
+    initial_permutation(hi, lo);
+    l = half(hi);
+    r = half(lo);
+}
+
+// The block that the rounds' output halves (R16, L16) give after FP, word(h)
+// turning each back into a 32-bit half.
+template <typename Half, typename ToWord>
+TQV_ALWAYS_INLINE void collapse_block(std::uint8_t* out, Half l, Half r, ToWord word) {
+    std::uint32_t hi = word(l), lo = word(r);
+    final_permutation(hi, lo);
+    store_be(out, hi);
+    store_be(out + 4, lo);
+}
+
 // CBC encryption with a block function; chain as des::cbc_encrypt has it.
 template <typename Block>
 TQV_ALWAYS_INLINE void cbc_encrypt_with(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,

@@ -99,12 +99,6 @@ TQV_ALWAYS_INLINE __m256i f_in_every_lane(const __m256i (&bits)[4]) {
     return _mm256_or_si256(f, _mm256_permute2x128_si256(f, f, 1));
 }
 
-TQV_ALWAYS_INLINE __m256i spread(std::uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
-
-TQV_ALWAYS_INLINE std::uint32_t gather(__m256i x) {
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(x)));
-}
-
 // The 48 rounds on N independent blocks' halves, each in every lane, in the
 // rotated frame: L0, R0 in, R16, L16 of the last pass out. A round is a
 // chain of dependent steps, narrow at both ends; the rounds of another block
@@ -126,20 +120,20 @@ TQV_ALWAYS_INLINE void rounds(__m256i (&l)[N], __m256i (&r)[N], const TdeaSchedu
     }
 }
 
-// A block after IP, as the rounds take its halves.
+// A block after IP, as the rounds take its halves: in the frame, in every
+// lane.
 TQV_ALWAYS_INLINE void expand_block(const std::uint8_t* in, __m256i& l, __m256i& r) {
-    std::uint32_t hi = serial::load_be(in), lo = serial::load_be(in + 4);
-    initial_permutation(hi, lo);
-    l = spread(serial::rotr32(hi, kStateRotation));
-    r = spread(serial::rotr32(lo, kStateRotation));
+    serial::expand_block(in, l, r, [](std::uint32_t half) {
+        return _mm256_set1_epi32(static_cast<int>(serial::rotr32(half, kStateRotation)));
+    });
 }
 
-// The block that the rounds' output halves give after FP.
+// The block that the rounds' output halves give after FP (lane 0 of each).
 TQV_ALWAYS_INLINE void collapse_block(std::uint8_t* out, __m256i l, __m256i r) {
-    std::uint32_t hi = serial::rotl32(gather(l), kStateRotation), lo = serial::rotl32(gather(r), kStateRotation);
-    final_permutation(hi, lo);
-    serial::store_be(out, hi);
-    serial::store_be(out + 4, lo);
+    serial::collapse_block(out, l, r, [](__m256i half) {
+        const auto word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(half)));
+        return serial::rotl32(word, kStateRotation);
+    });
 }
 
 template <int N, typename Round>
