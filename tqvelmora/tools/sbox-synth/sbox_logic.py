@@ -111,10 +111,16 @@ def renumbered(e, renumber):
     return (e[0],) + tuple(renumber[a] for a in e[1:])
 
 
-def evaluate(exprs, outputs):
+def signal_tts(exprs):
+    """The truth tables of every node: the six inputs, then each gate."""
     tts = list(INPUTS)
     for e in exprs:
         tts.append(apply(e, tts))
+    return tts
+
+
+def evaluate(exprs, outputs):
+    tts = signal_tts(exprs)
     return [tts[o] for o in outputs]
 
 
@@ -142,9 +148,7 @@ def merge_luts(exprs, outputs):
     changed = True
     while changed:
         changed = False
-        tts = list(INPUTS)
-        for e in exprs:
-            tts.append(apply(e, tts))
+        tts = signal_tts(exprs)
         for k in range(len(exprs) - 1, -1, -1):
             node = 6 + k
             if node in outputs:

@@ -2,7 +2,7 @@
 nothing else uses (its fanout-free cone) is made again, when it can be,
 from other signals with fewer gates, and the cone goes."""
 
-from sbox_logic import INPUTS, Signals, apply, operands, prune, renumbered
+from sbox_logic import Signals, operands, prune, renumbered, signal_tts
 
 
 def _users(exprs):
@@ -70,9 +70,7 @@ def rewrite(exprs, outputs, finders):
     improved = True
     while improved:
         improved = False
-        tts = list(INPUTS)
-        for e in exprs:
-            tts.append(apply(e, tts))
+        tts = signal_tts(exprs)
         users = _users(exprs)
         for node in range(6 + len(exprs) - 1, 5, -1):
             cone = _cone(exprs, outputs, node)
