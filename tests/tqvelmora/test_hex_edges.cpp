@@ -1,8 +1,9 @@
 // Hex at the edges of the vector kernels, on whichever instruction-set path
 // the run takes: every length from 0 to a few hundred bytes at every
 // alignment around the widest register, a bad digit at every position of a
-// long text, texts longer than the output, both letter cases, and texts and outputs that end (or begin)
-// at a page that cannot be read, so that any read or write past them faults.
+// long text, texts longer than the output, both letter cases, and texts and
+// outputs that end (or begin) at a page that cannot be read, so that any
+// read or write past them faults.
 #include <gtest/gtest.h>
 
 #include <cstring>
