@@ -19,10 +19,8 @@
 
 #define KESTRUNE_FUZZ_TARGET(Draw)                                                                                     \
   extern "C" int LLVMFuzzerInitialize(int*, char***) {                                                                 \
-    using kestrune::testing::CpuPathChoice;                                                                            \
-    const CpuPathChoice choice = kestrune::testing::TakeCpuPath(std::getenv("TQV_TEST_CPU_PATH"));                     \
-    if (choice == CpuPathChoice::cannot_run) std::exit(kestrune::testing::kSkippedExitCode);                           \
-    if (choice == CpuPathChoice::unknown) std::exit(2);                                                                \
+    using namespace kestrune::testing;                                                                                 \
+    if (const int status = StatusUnlessTaken(TakeCpuPath(std::getenv("TQV_TEST_CPU_PATH")))) std::exit(status);        \
     return 0;                                                                                                          \
   }                                                                                                                    \
   extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {                                  \

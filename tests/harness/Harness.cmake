@@ -41,5 +41,5 @@ add_library(kestrune_fuzz_harness STATIC
     ${_harness}/reference/ReferenceTdea.cpp)
 kestrune_warnings(kestrune_fuzz_harness)
 target_include_directories(kestrune_fuzz_harness PUBLIC ${_harness}/calls)
-target_link_libraries(kestrune_fuzz_harness PUBLIC kestrune_test_references kestrune_convert tqVelmora_headers
-                      OpenSSL::Crypto)
+target_link_libraries(kestrune_fuzz_harness PUBLIC kestrune_test_references kestrune_test_support kestrune_convert
+                      tqVelmora_headers OpenSSL::Crypto)

@@ -1,5 +1,6 @@
 #include "ScriptedLibrary.h"
 
+#include "Quoting.h"
 #include "ReferenceHex.h"
 
 #include <gtest/gtest.h>
@@ -12,24 +13,6 @@ namespace {
 
 std::string HexOf(const void* data, std::size_t size) {
     return reference::UpperHex(static_cast<const std::uint8_t*>(data), size);
-}
-
-std::string Quoted(const char* text) {
-    if (text == nullptr) {
-        return "null";
-    }
-    std::string shown = "\"";
-    for (const char* p = text; *p != '\0'; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-            shown += *p;
-        } else {
-            shown += "\\x";
-            shown += HexOf(p, 1);
-        }
-    }
-    shown += '"';
-    return shown;
 }
 
 std::string BytesShown(const std::uint8_t* bytes, std::int32_t length) {
@@ -99,7 +82,7 @@ using SeenCall = ScriptedLibrary::SeenCall;
 // name and type, no buffer read or written.
 template <Operation operation>
 struct Reading {
-    static std::string Shown(const char* text) { return Quoted(text); }
+    static std::string Shown(const char* text) { return Quote(text); }
     static std::string Shown(std::int32_t value) { return std::to_string(value); }
     template <typename Pointee>
     static std::string Shown(const Pointee* pointer) {
@@ -133,7 +116,7 @@ template <>
 struct Reading<Operation::CNV_HexStrFromBytes> {
     static SeenCall Of(char* output, std::int32_t outputCapacity, const std::uint8_t* input, std::int32_t inputLength) {
         Description d("CNV_HexStrFromBytes");
-        d.arg("out", Quoted(output)).arg("cap", outputCapacity).arg("in", BytesShown(input, inputLength));
+        d.arg("out", Quote(output)).arg("cap", outputCapacity).arg("in", BytesShown(input, inputLength));
         d.arg("len", inputLength);
         return {d.str(), {output, SizeOf(outputCapacity)}, {nullptr, 0}};
     }
@@ -143,7 +126,7 @@ template <>
 struct Reading<Operation::CNV_BytesFromHexStr> {
     static SeenCall Of(std::uint8_t* output, std::int32_t outputCapacity, const char* inputHex) {
         Description d("CNV_BytesFromHexStr");
-        d.arg("out", ByteOutputShown(output, outputCapacity)).arg("cap", outputCapacity).arg("in", Quoted(inputHex));
+        d.arg("out", ByteOutputShown(output, outputCapacity)).arg("cap", outputCapacity).arg("in", Quote(inputHex));
         return {d.str(), {output, SizeOf(outputCapacity)}, {const_cast<char*>(inputHex), TextSize(inputHex)}};
     }
 };
@@ -178,7 +161,7 @@ struct Reading<Operation::PAD_HexBlock> {
     static SeenCall Of(char* output, std::int32_t outputCapacity, const char* inputHex, std::int32_t blockLength,
                        std::int32_t options) {
         Description d("PAD_HexBlock");
-        d.arg("out", Quoted(output)).arg("cap", outputCapacity).arg("in", Quoted(inputHex));
+        d.arg("out", Quote(output)).arg("cap", outputCapacity).arg("in", Quote(inputHex));
         d.arg("block", blockLength).arg("options", options);
         return {d.str(), {output, SizeOf(outputCapacity)}, {const_cast<char*>(inputHex), TextSize(inputHex)}};
     }
@@ -189,7 +172,7 @@ struct Reading<Operation::PAD_UnpadHex> {
     static SeenCall Of(char* output, std::int32_t outputCapacity, const char* inputHex, std::int32_t blockLength,
                        std::int32_t options) {
         Description d("PAD_UnpadHex");
-        d.arg("out", Quoted(output)).arg("cap", outputCapacity).arg("in", Quoted(inputHex));
+        d.arg("out", Quote(output)).arg("cap", outputCapacity).arg("in", Quote(inputHex));
         d.arg("block", blockLength).arg("options", options);
         return {d.str(), {output, SizeOf(outputCapacity)}, {const_cast<char*>(inputHex), TextSize(inputHex)}};
     }
@@ -203,7 +186,7 @@ struct Reading<Operation::TDEA_BytesMode> {
         Description d("TDEA_BytesMode");
         d.arg("out", inPlace ? std::string("in") : BytesShown(output, length));
         d.arg("in", BytesShown(input, length)).arg("len", length).arg("key", BytesShown(key, 24));
-        d.arg("dir", direction).arg("mode", Quoted(mode)).arg("iv", BytesShown(iv, 8));
+        d.arg("dir", direction).arg("mode", Quote(mode)).arg("iv", BytesShown(iv, 8));
         return {d.str(), {output, SizeOf(length)}, {nullptr, 0}};
     }
 };
@@ -213,8 +196,8 @@ struct Reading<Operation::TDEA_HexMode> {
     static SeenCall Of(char* output, const char* inputHex, const char* keyHex, std::int32_t direction, const char* mode,
                        const char* ivHex) {
         Description d("TDEA_HexMode");
-        d.arg("out", Quoted(output)).arg("in", Quoted(inputHex)).arg("key", Quoted(keyHex));
-        d.arg("dir", direction).arg("mode", Quoted(mode)).arg("iv", Quoted(ivHex));
+        d.arg("out", Quote(output)).arg("in", Quote(inputHex)).arg("key", Quote(keyHex));
+        d.arg("dir", direction).arg("mode", Quote(mode)).arg("iv", Quote(ivHex));
         return {d.str(), {output, TextSize(output)}, {const_cast<char*>(inputHex), TextSize(inputHex)}};
     }
 };

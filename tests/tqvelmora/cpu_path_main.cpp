@@ -1,4 +1,4 @@
-// The main of the library's tests, which run once per instruction-set path:
+// The main of the library's tests that run once per instruction-set path:
 // ctest names the path in TQV_TEST_CPU_PATH and every test of the run takes
 // it. A path that this CPU cannot run ends the run as skipped.
 #include <gtest/gtest.h>
@@ -9,11 +9,7 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    using kestrune::testing::CpuPathChoice;
-    switch (kestrune::testing::TakeCpuPath(std::getenv("TQV_TEST_CPU_PATH"))) {
-    case CpuPathChoice::taken: break;
-    case CpuPathChoice::cannot_run: return kestrune::testing::kSkippedExitCode;
-    case CpuPathChoice::unknown: return 2;
-    }
+    using namespace kestrune::testing;
+    if (const int status = StatusUnlessTaken(TakeCpuPath(std::getenv("TQV_TEST_CPU_PATH")))) return status;
     return RUN_ALL_TESTS();
 }

@@ -1,25 +1,7 @@
 #include "test_support.h"
 
-#include <algorithm>
-
 namespace tqvtest {
 
-std::string to_lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; });
-    return s;
-}
-
 std::filesystem::path data_dir() { return TQV_TEST_DATA_DIR; }
-
-Guarded::Guarded(std::size_t size, char fill, bool terminated) : size_(size), buf_(size + kGuard, kSentinel) {
-    std::fill(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(size), fill);
-    if (terminated) buf_[size] = '\0';
-    original_ = buf_;
-}
-
-bool Guarded::guard_intact() const {
-    return std::equal(buf_.begin() + static_cast<std::ptrdiff_t>(size_), buf_.end(),
-                      original_.begin() + static_cast<std::ptrdiff_t>(size_));
-}
 
 } // namespace tqvtest

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "ct.h"
-
 namespace tqv::args {
 
 Mode parse_mode(const char* mode) {
@@ -19,30 +17,13 @@ Mode parse_mode(const char* mode) {
     return Mode::unknown;
 }
 
-#ifdef TQVELMORA_CT_VALGRIND
-namespace {
-
-// Whether s[n] ends the text, marked as public.
-bool ends_at(const char* s, std::size_t n) {
-    const unsigned char end = s[n] == '\0';
-    tqv_declassify(&end, sizeof end);
-    return end != 0;
-}
-
-} // namespace
-#endif
-
 std::size_t bounded_length(const char* s, std::size_t limit) {
-#ifdef TQVELMORA_CT_VALGRIND
-    std::size_t n = 0;
-    while (n < limit && !ends_at(s, n)) ++n;
-    return n;
-#else
     // TDEA_HexMode measures its whole output text this way: memchr, not a
-    // loop a byte at a time, keeps that from costing more than the hex.
+    // loop a byte at a time, keeps that from costing more than the hex. When
+    // the output is the input, its digits are secret: what memchr learns of
+    // each byte, whether it is zero, gives only the text's length.
     const void* end = std::memchr(s, 0, limit);
     return end == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(end) - s);
-#endif
 }
 
 } // namespace tqv::args

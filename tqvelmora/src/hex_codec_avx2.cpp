@@ -141,7 +141,7 @@ struct BlockOps {
     }
     static inline __attribute__((always_inline)) std::uint32_t zeros(__m256i c) {
         auto z = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, _mm256_setzero_si256())));
-        TQV_MAKE_PUBLIC(&z, sizeof z);
+        tqv_declassify(&z, sizeof z);
         return z;
     }
     static inline __attribute__((always_inline)) bool ends(const Block& b) {
@@ -205,7 +205,7 @@ TQV_WHOLE_BLOCK_SCAN std::size_t measure(const char* text, std::uint32_t& bad) {
     for (;;) {
         const __m256i lowest = _mm256_min_epu8(_mm256_min_epu8(c[0], c[1]), _mm256_min_epu8(c[2], c[3]));
         auto ends = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lowest, zero)));
-        TQV_MAKE_PUBLIC(&ends, sizeof ends);
+        tqv_declassify(&ends, sizeof ends);
         if (ends != 0) break;
         good = _mm256_min_epu8(good, _mm256_min_epu8(_mm256_min_epu8(digit_class(c[0]), digit_class(c[1])),
                                                      _mm256_min_epu8(digit_class(c[2]), digit_class(c[3]))));
@@ -216,7 +216,7 @@ TQV_WHOLE_BLOCK_SCAN std::size_t measure(const char* text, std::uint32_t& bad) {
     int end = 0;
     for (int k = 0; k < 4; ++k) {
         auto zeros = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c[k], zero)));
-        TQV_MAKE_PUBLIC(&zeros, sizeof zeros);
+        tqv_declassify(&zeros, sizeof zeros);
         if (zeros != 0) {
             end = 32 * k + __builtin_ctz(zeros);
             break;

@@ -120,7 +120,7 @@ struct BlockOps {
     }
     static inline __attribute__((always_inline)) std::uint64_t zeros(__m512i c) {
         std::uint64_t z = _mm512_testn_epi8_mask(c, c);
-        TQV_MAKE_PUBLIC(&z, sizeof z);
+        tqv_declassify(&z, sizeof z);
         return z;
     }
     static inline __attribute__((always_inline)) bool ends(const Block& b) {
@@ -204,7 +204,7 @@ TQV_WHOLE_BLOCK_SCAN std::size_t measure(const char* text, std::uint32_t& bad) {
     for (;;) {
         const __m512i lowest = _mm512_min_epu8(_mm512_min_epu8(c[0], c[1]), _mm512_min_epu8(c[2], c[3]));
         std::uint64_t ends = _mm512_testn_epi8_mask(lowest, lowest);
-        TQV_MAKE_PUBLIC(&ends, sizeof ends);
+        tqv_declassify(&ends, sizeof ends);
         if (ends != 0) break;
         for (std::size_t k = 0; k < 4; ++k) flags = fold(flags, c[k], low, high);
         block += 256;
@@ -214,7 +214,7 @@ TQV_WHOLE_BLOCK_SCAN std::size_t measure(const char* text, std::uint32_t& bad) {
     std::size_t end = 0;
     for (std::size_t k = 0; k < 4; ++k) {
         std::uint64_t zeros = _mm512_testn_epi8_mask(c[k], c[k]);
-        TQV_MAKE_PUBLIC(&zeros, sizeof zeros);
+        tqv_declassify(&zeros, sizeof zeros);
         if (zeros != 0) {
             end = 64 * k + static_cast<std::size_t>(__builtin_ctzll(zeros));
             break;

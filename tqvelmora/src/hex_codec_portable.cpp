@@ -114,12 +114,12 @@ struct WordOps {
     static u64 digits() { return rep('0'); }
     static bool ends(u64 x) {
         u64 zero = zero_lanes(x);
-        TQV_MAKE_PUBLIC(&zero, sizeof zero);
+        tqv_declassify(&zero, sizeof zero);
         return zero != 0;
     }
     static std::size_t first_zero(u64 x) {
         u64 zero = zero_lanes(x);
-        TQV_MAKE_PUBLIC(&zero, sizeof zero);
+        tqv_declassify(&zero, sizeof zero);
         return static_cast<std::size_t>(__builtin_ctzll(zero) / 8);
     }
     static u64 no_flags() { return 0; }
@@ -164,7 +164,7 @@ TQV_WHOLE_BLOCK_SCAN std::size_t measure(const char* text, std::uint32_t& bad) {
     u64 badLanes = 0;
     for (;;) {
         u64 zero = zero_lanes(x);
-        TQV_MAKE_PUBLIC(&zero, sizeof zero);
+        tqv_declassify(&zero, sizeof zero);
         if (zero != 0) {
             // The lanes below the terminator count; those after it are not
             // the text's.

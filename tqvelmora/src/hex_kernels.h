@@ -13,6 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// tqv_declassify: the scans make public which bytes of a block are zero,
+// which tells no more than the length of the text.
+#include "ct.h"
+
 // The terminator scans and the single-pass decodes read whole aligned blocks
 // (8 to 256 bytes), so they read bytes before a text and after its
 // terminator that belong to the same block: such a block never crosses a
@@ -23,17 +27,6 @@
 #  define TQV_WHOLE_BLOCK_SCAN __attribute__((no_sanitize("address")))
 #else
 #  define TQV_WHOLE_BLOCK_SCAN
-#endif
-
-// In the constant-time check build the secrets are undefined to valgrind; the
-// scans make public which bytes of a block are zero, which tells no more
-// than the length of the text. A macro, so that no path file defines an
-// inline function that another could link to.
-#ifdef TQVELMORA_CT_VALGRIND
-#  include <valgrind/memcheck.h>
-#  define TQV_MAKE_PUBLIC(p, n) ((void)VALGRIND_MAKE_MEM_DEFINED((p), (n)))
-#else
-#  define TQV_MAKE_PUBLIC(p, n) ((void)(p), (void)(n))
 #endif
 
 namespace tqv::hex {

@@ -1,18 +1,15 @@
 // Instructions that work in registers only (shuffles, permutes, GF(2)
 // affine steps, bit-field selects) take the same time whatever their
 // operands, so secrets may flow through them. MemorySanitizer, which the
-// constant-time check of the AVX-512 paths runs under (TQVELMORA_CT_MSAN),
-// does not model several of them and would report their secret operands as
-// uses; in_registers marks such a step for it: the result is secret if any
+// constant-time check of the AVX-512 paths runs under (ct.h), does not model
+// several of them and would report their secret operands as uses;
+// in_registers marks such a step for it: the result is secret if any
 // operand is, and nothing is reported. Elsewhere it is the plain call.
 #ifndef TQVELMORA_REGISTER_OPS_H
 #define TQVELMORA_REGISTER_OPS_H
 
 #include "always_inline.h"
-
-#if defined(TQVELMORA_CT_MSAN)
-#  include <sanitizer/msan_interface.h>
-#endif
+#include "ct.h"
 
 namespace tqv::ct {
 

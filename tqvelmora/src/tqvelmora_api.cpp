@@ -115,12 +115,14 @@ TQV_NOINLINE int32_t hex_str_from_bytes(char* output, int32_t outputCapacity, co
     if (outputCapacity == 0) return needed;
     if (output == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < needed) return TQV_E_BUFFER_TOO_SHORT;
+    TQV_PLANTED_LEAK("hex_str_from_bytes", input, static_cast<std::size_t>(inputLength));
     tqv::hex::encode(output, input, static_cast<std::size_t>(inputLength));
     return needed;
 }
 
 TQV_NOINLINE int32_t bytes_from_hex_str(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
     if (inputHex == nullptr) return TQV_E_NULL_POINTER;
+    TQV_PLANTED_LEAK("bytes_from_hex_str", inputHex, 1);
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (outputCapacity == 0) {
         std::size_t n = 0;
@@ -151,6 +153,7 @@ TQV_NOINLINE int32_t pad_bytes_block(uint8_t* output, int32_t outputCapacity, co
     if (outputCapacity == 0) return as_result(n + pad);
     if (output == nullptr) return TQV_E_NULL_POINTER;
     if (static_cast<std::size_t>(outputCapacity) < n + pad) return TQV_E_BUFFER_TOO_SHORT;
+    TQV_PLANTED_LEAK("pad_bytes_block", input, n);
     if (output != input) std::memmove(output, input, n);
     std::memset(output + n, static_cast<int>(pad), pad);
     return as_result(n + pad);
@@ -165,6 +168,7 @@ TQV_NOINLINE int32_t unpad_bytes(uint8_t* output, int32_t outputCapacity, const 
     if (inputLength == 0) return TQV_E_BAD_PADDING; // no pad bytes at all
     if (inputLength % blockLength != 0) return TQV_E_PARTIAL_BLOCK;
     const auto block = static_cast<std::uint32_t>(blockLength);
+    TQV_PLANTED_LEAK("unpad_bytes", input + (inputLength - blockLength), block);
     tqv::pkcs7::Check check = tqv::pkcs7::check_last_block(input + (inputLength - blockLength), block);
     tqv_declassify(&check, sizeof check);
     if (!check.valid) return TQV_E_BAD_PADDING;
@@ -188,6 +192,7 @@ TQV_NOINLINE int32_t pad_hex_block(char* output, int32_t outputCapacity, const c
     if (outputCapacity == 0) return as_result(needed);
     if (output == nullptr) return TQV_E_NULL_POINTER;
     if (static_cast<std::size_t>(outputCapacity) < needed) return TQV_E_BUFFER_TOO_SHORT;
+    TQV_PLANTED_LEAK("pad_hex_block", inputHex, 2 * n);
     tqv::hex::copy_upper(output, inputHex, 2 * n);
     const std::uint8_t padByte = static_cast<std::uint8_t>(pad);
     char padDigits[2];
@@ -210,6 +215,7 @@ TQV_NOINLINE int32_t unpad_hex(char* output, int32_t outputCapacity, const char*
 
     std::uint8_t last[255];
     tqv::hex::decode(last, inputHex + 2 * (n - block), block);
+    TQV_PLANTED_LEAK("unpad_hex", last, block);
     tqv::pkcs7::Check check = tqv::pkcs7::check_last_block(last, static_cast<std::uint32_t>(block));
     tqv::secure_wipe(last, block);
     tqv_declassify(&check, sizeof check);
@@ -233,6 +239,9 @@ TQV_NOINLINE int32_t bytes_mode(uint8_t* output, const uint8_t* input, int32_t l
     ModeKey modeKey(key, m, direction != TQV_DECRYPT, blocks);
     std::uint8_t chain[kIvBytes] = {};
     if (m == Mode::cbc) std::memcpy(chain, iv, kIvBytes);
+    TQV_PLANTED_LEAK("bytes_mode_key", key, kKeyBytes);
+    TQV_PLANTED_LEAK("bytes_mode_iv", m == Mode::cbc ? iv : nullptr, m == Mode::cbc ? kIvBytes : 0);
+    TQV_PLANTED_LEAK("bytes_mode_data", input, blocks * tqv::des::kBlockSize);
     run_mode(output, input, blocks, modeKey, chain);
     modeKey.wipe();
     tqv::secure_wipe(chain);
@@ -262,6 +271,8 @@ TQV_NOINLINE int32_t hex_mode(char* output, const char* inputHex, const char* ke
         result = TQV_E_BUFFER_TOO_SHORT;
 
     if (result == TQV_OK) {
+        TQV_PLANTED_LEAK("hex_mode_key", key, kKeyBytes);
+        TQV_PLANTED_LEAK("hex_mode_iv", chain, m == Mode::cbc ? kIvBytes : 0);
         ModeKey modeKey(key, m, direction != TQV_DECRYPT, inputBytes / tqv::des::kBlockSize);
         // Decode, transform and encode a piece at a time. Each piece is read
         // in full before its digits are written, so in place works. A piece
@@ -273,6 +284,7 @@ TQV_NOINLINE int32_t hex_mode(char* output, const char* inputHex, const char* ke
             const std::size_t now = blocks < kPieceBlocks ? blocks : kPieceBlocks;
             const std::size_t bytes = now * tqv::des::kBlockSize;
             tqv::hex::decode(piece, inputHex + at, bytes);
+            TQV_PLANTED_LEAK("hex_mode_data", piece, bytes);
             run_mode(piece, piece, now, modeKey, chain);
             tqv::hex::encode(output + at, piece, bytes);
             at += 2 * bytes;

@@ -50,22 +50,6 @@ Image Overwritten(Image image, const std::string& written) {
     return Overwritten(std::move(image), Image(written.begin(), written.end()));
 }
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "\"";
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            quoted += static_cast<char>(c);
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", c);
-            quoted += escape;
-        }
-    }
-    return quoted + "\"";
-}
-
-std::string Quote(const char* text) { return text ? Quote(std::string(text)) : "null"; }
-
 std::string HexOf(const Image& bytes) {
     const std::string hex = reference::UpperHex(bytes.data(), bytes.size());
     return hex.empty() ? "(none)" : hex;

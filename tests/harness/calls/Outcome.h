@@ -4,6 +4,7 @@
 
 #include "Arguments.h"
 #include "HeapBlock.h"
+#include "Quoting.h"
 
 #include <cstdint>
 #include <string>
@@ -31,9 +32,8 @@ std::string CheckImage(const char* name, const HeapBlock& block, const Image& ex
 Image Overwritten(Image image, const std::string& written);
 Image Overwritten(Image image, const Image& written);
 
-// Readable forms for failure reports.
-std::string Quote(const std::string& text);
-std::string Quote(const char* text);
+// Readable forms for failure reports (Quote: Quoting.h).
+using testing::Quote;
 std::string HexOf(const Image& bytes);
 
 // The image of an output buffer before the call: `capacity` bytes of the
