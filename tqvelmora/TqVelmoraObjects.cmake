@@ -1,6 +1,7 @@
 # The library's sources and how each is compiled, for every build of them:
 # the shared library and its static copy (tqvelmora/CMakeLists.txt) and the
-# constant-time check's own build (tests/ct). Include it where needed.
+# constant-time checks' test of themselves (tests/ct). Include it where
+# needed.
 set(TQVELMORA_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/src)
 set(TQVELMORA_SOURCES
     args.cpp
@@ -45,13 +46,18 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(TQVELMORA_BITSLICE_FLAGS -fschedule-insns -fsched-pressure)
 endif()
 
-# tqvelmora_objects(target): an object library of the library's sources, each
-# compiled as the shared library needs it. The shared library and the static
-# copy that the tests link are made from one such set; the constant-time
-# check builds a second one with its own definitions.
+# tqvelmora_objects(target [source...]): an object library of the library's
+# sources (or of those named), each compiled as the shared library needs it.
+# The shared library and the static copy that the tests link are made from
+# one such set; the constant-time checks' test recompiles one file with a
+# definition of its own.
 function(tqvelmora_objects target)
     set(sources)
-    foreach(source IN LISTS TQVELMORA_SOURCES)
+    set(wanted ${ARGN})
+    if(NOT wanted)
+        set(wanted ${TQVELMORA_SOURCES})
+    endif()
+    foreach(source IN LISTS wanted)
         set(file ${TQVELMORA_SOURCE_DIR}/${source})
         if(source MATCHES "_(avx2|avx512|avx512_vbmi)\\.cpp$")
             if(NOT TQVELMORA_X86_PATHS)

@@ -1,6 +1,7 @@
 # Builds the MemorySanitizer check: the library's sources, each with its
 # path's flags, and MsanHarness.cpp, compiled and linked by clang with
-# -fsanitize=memory. Run by ctest (the build itself uses AddressSanitizer or
+# -fsanitize=memory; and msan_harness_planted, the same with the planted
+# leaks. Run by ctest (the build itself uses AddressSanitizer or
 # no sanitizer, which cannot be mixed with it).
 #   -DCLANG=<clang++> -DSOURCE_DIR=<repository> -DOUT=<folder>
 #   -DSOURCES=<list of tqvelmora/src files> -DFLAGS_avx2=... -DFLAGS_avx512=...
@@ -10,8 +11,8 @@ foreach(list SOURCES FLAGS_avx2 FLAGS_avx512 FLAGS_avx512_vbmi)
     string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 file(MAKE_DIRECTORY ${OUT})
-set(common -O1 -g -std=c++20 -fsanitize=memory -fno-omit-frame-pointer -fno-exceptions -fno-rtti
-    -DTQVELMORA_BUILDING -DTQVELMORA_X86_PATHS -DTQVELMORA_CT_MSAN
+set(common -O3 -g -std=c++20 -fsanitize=memory -fno-omit-frame-pointer -fno-exceptions -fno-rtti
+    -DTQVELMORA_BUILDING -DTQVELMORA_X86_PATHS
     -I${SOURCE_DIR}/tqvelmora/include -I${SOURCE_DIR}/tqvelmora/src -I${SOURCE_DIR}/tests/support)
 # All sources at once: execute_process runs its commands side by side.
 set(objects)
@@ -32,8 +33,18 @@ foreach(result IN LISTS results)
         message(FATAL_ERROR "msan: a library source did not compile")
     endif()
 endforeach()
-execute_process(COMMAND ${CLANG} ${common} ${SOURCE_DIR}/tests/ct/MsanHarness.cpp ${objects}
-                -o ${OUT}/msan_harness RESULT_VARIABLE failed)
-if(failed)
-    message(FATAL_ERROR "msan: the harness did not link")
-endif()
+set(harness ${SOURCE_DIR}/tests/ct/MsanHarness.cpp ${SOURCE_DIR}/tests/support/NegativeControls.cpp)
+# And the same with the leaks planted (tests/ct/CMakeLists.txt): only
+# tqvelmora_api.cpp holds hooks.
+set(planted ${objects})
+list(FILTER planted EXCLUDE REGEX "/tqvelmora_api\\.o$")
+execute_process(
+    COMMAND ${CLANG} ${common} ${harness} ${objects} -o ${OUT}/msan_harness
+    COMMAND ${CLANG} ${common} -DTQVELMORA_PLANTED_LEAKS ${harness} ${SOURCE_DIR}/tests/ct/PlantedLeak.cpp
+            ${SOURCE_DIR}/tqvelmora/src/tqvelmora_api.cpp ${planted} -o ${OUT}/msan_harness_planted
+    RESULTS_VARIABLE results)
+foreach(result IN LISTS results)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "msan: a harness did not link")
+    endif()
+endforeach()

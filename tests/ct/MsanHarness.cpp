@@ -2,15 +2,17 @@
 // included, which valgrind cannot run: MemorySanitizer with the secrets
 // poisoned. It reports every branch on a poisoned value and every memory
 // access whose address depends on one, as the library's check under
-// valgrind does; the library is built for it with TQVELMORA_CT_MSAN, which
-// lets secrets flow through the in-register steps that MemorySanitizer does
-// not model (register_ops.h).
+// valgrind does. Built with MemorySanitizer, the library lets secrets flow
+// through the in-register steps that MemorySanitizer does not model
+// (register_ops.h) and unpoisons what it declassifies (ct.h).
 //
 // usage: msan_harness <check> <path>
 //   cbc-encrypt, cbc-decrypt, ecb-encrypt, ecb-decrypt
 //                  TDEA_BytesMode in that mode and direction (key schedule
-//                  and cipher) with the key, the IV and the plaintext secret
+//                  and cipher) with the key, the IV and the input secret
 //   control-index  a table look-up indexed by a secret (must be reported)
+// msan_harness_planted, the same over the library with the planted leaks
+// (ct.h), must report the one that TQV_PLANTED_LEAK turns on.
 // Exits 0 when every call gave the right answer; MemorySanitizer ends the
 // run with an error of its own when it finds a use of a secret.
 #include <sanitizer/msan_interface.h>
@@ -21,6 +23,7 @@
 #include <initializer_list>
 
 #include "CpuPathChoice.h"
+#include "NegativeControls.h"
 #include "tqVelmora.h"
 
 // MemorySanitizer's own exit status on a finding is 77, which ctest takes for
@@ -33,7 +36,7 @@ void MakeSecret(const void* p, std::size_t n) { __msan_poison(p, n); }
 void MakePublic(const void* p, std::size_t n) { __msan_unpoison(p, n); }
 
 // One mode and direction with the secrets poisoned (the key, the IV and the
-// input; decryption's input is public ciphertext, its output secret), then
+// input, held to the rule in either direction, the ciphertext too), then
 // the other direction in the open to check the answer.
 int CheckMode(const char* mode, bool encrypt) {
     static std::uint8_t key[24], iv[8], in[1032], out[1032], back[1032];
@@ -44,7 +47,7 @@ int CheckMode(const char* mode, bool encrypt) {
         for (std::size_t i = 0; i < length; ++i) in[i] = static_cast<std::uint8_t>(i * 7 + 3);
         MakeSecret(key, sizeof key);
         MakeSecret(iv, sizeof iv);
-        if (encrypt) MakeSecret(in, length);
+        MakeSecret(in, length);
         const int32_t result =
             TDEA_BytesMode(out, in, static_cast<int32_t>(length), key, encrypt ? TQV_ENCRYPT : TQV_DECRYPT, mode, iv);
         MakePublic(out, length);
@@ -62,19 +65,10 @@ int CheckMode(const char* mode, bool encrypt) {
     return failures;
 }
 
-// The negative control: plainly not constant-time, checked the same way.
-__attribute__((noinline)) std::uint8_t TableLookups(const std::uint8_t* data, std::size_t length) {
-    static std::uint8_t table[256];
-    for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i * 5 + 3);
-    std::uint8_t sum = 0;
-    for (std::size_t i = 0; i < length; ++i) sum = static_cast<std::uint8_t>(sum + table[data[i]]);
-    return sum;
-}
-
 int CheckControl() {
     static std::uint8_t secret[16] = {1, 2, 3};
     MakeSecret(secret, sizeof secret);
-    volatile std::uint8_t sink = TableLookups(secret, sizeof secret);
+    volatile std::uint8_t sink = kestrune::testing::TableLookups(secret, sizeof secret);
     (void)sink;
     return 0;
 }
@@ -83,11 +77,8 @@ int CheckControl() {
 
 int main(int argc, char** argv) {
     const char* check = argc >= 2 ? argv[1] : "";
-    switch (kestrune::testing::TakeCpuPath(argc >= 3 ? argv[2] : nullptr)) {
-    case kestrune::testing::CpuPathChoice::taken: break;
-    case kestrune::testing::CpuPathChoice::cannot_run: return kestrune::testing::kSkippedExitCode;
-    case kestrune::testing::CpuPathChoice::unknown: return 2;
-    }
+    using namespace kestrune::testing;
+    if (const int status = StatusUnlessTaken(TakeCpuPath(argc >= 3 ? argv[2] : nullptr))) return status;
     if (std::strcmp(check, "cbc-encrypt") == 0) return CheckMode("CBC", true) == 0 ? 0 : 1;
     if (std::strcmp(check, "cbc-decrypt") == 0) return CheckMode("CBC", false) == 0 ? 0 : 1;
     if (std::strcmp(check, "ecb-encrypt") == 0) return CheckMode("ECB", true) == 0 ? 0 : 1;
