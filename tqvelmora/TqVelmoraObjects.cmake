@@ -10,6 +10,7 @@ set(TQVELMORA_SOURCES
     cbc_encrypt_avx512.cpp
     cbc_encrypt_avx512_vbmi.cpp
     cpu_paths.cpp
+    ct.cpp
     des_bitslice.cpp
     des_bitslice_avx2.cpp
     des_bitslice_avx512.cpp

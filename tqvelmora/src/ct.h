@@ -7,10 +7,10 @@
 // The constant-time checks run the shipped library with the secrets marked
 // undefined, under valgrind's memcheck (portable and AVX2 paths) or built
 // with MemorySanitizer (every path). tqv_declassify tells the checker that
-// a value is public from there on: memcheck's client request, which outside
-// valgrind is a handful of register rotations that change nothing, or
-// MemorySanitizer's unpoisoning in the build made for that check. Where
-// memcheck's header is missing (the MinGW build) it is nothing at all.
+// a value is public from there on: memcheck's client request, issued only
+// when the library runs under valgrind, or MemorySanitizer's unpoisoning in
+// the build made for that check. Where memcheck's header is missing (the
+// MinGW build) it is nothing at all.
 #ifndef TQVELMORA_CT_H
 #define TQVELMORA_CT_H
 
@@ -32,15 +32,41 @@
 #  endif
 #endif
 
-// A macro, so that no instruction-set path's file emits an out-of-line copy
-// that a file of another path could link to (cpu_paths.h).
-#if defined(TQVELMORA_CT_MSAN)
-#  define tqv_declassify(p, n) __msan_unpoison((p), (n))
-#elif defined(TQVELMORA_CT_MEMCHECK)
-#  define tqv_declassify(p, n) ((void)VALGRIND_MAKE_MEM_DEFINED((p), (n)))
-#else
-#  define tqv_declassify(p, n) ((void)(p), (void)(n))
+namespace tqv::ct {
+
+#if defined(TQVELMORA_CT_MEMCHECK)
+// Whether the library runs under valgrind, asked once when it is loaded
+// (ct.cpp): outside valgrind, declassifying costs a test of this flag.
+extern const bool under_memcheck;
+// memcheck's request that n bytes at p be defined, out of line: valgrind's
+// macro tells the compiler that it may touch all of memory, which would make
+// it store and reload every value of the loop around it.
+void make_defined(void* p, std::size_t n);
 #endif
+
+// Marks *p public from here on. Where valgrind runs, the request goes to a
+// copy, so that *p itself need not leave its register. Always inlined, so
+// that no instruction-set path's file emits a copy that a file of another
+// path could link to (cpu_paths.h).
+template <typename T>
+TQV_ALWAYS_INLINE void declassify(T* p) {
+#if defined(TQVELMORA_CT_MSAN)
+    __msan_unpoison(p, sizeof *p);
+#elif defined(TQVELMORA_CT_MEMCHECK)
+    if (__builtin_expect(under_memcheck, false)) {
+        T copy = *p;
+        make_defined(&copy, sizeof copy);
+        *p = copy;
+    }
+#else
+    (void)p;
+#endif
+}
+
+} // namespace tqv::ct
+
+// tqv_declassify(&x, sizeof x): x is public from here on.
+#define tqv_declassify(p, n) (static_cast<void>(n), ::tqv::ct::declassify(p))
 
 // The constant-time checks' test of themselves (tests/ct) builds the library
 // once more with TQVELMORA_PLANTED_LEAKS: each operation then holds a
