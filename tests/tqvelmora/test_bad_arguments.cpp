@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <functional>
+#include <string>
 
 #include "DefaultSettings.h"
 #include "lib_calls.h"
@@ -208,14 +209,42 @@ std::vector<BadCall> bad_calls() {
     };
 }
 
-TEST(BadArguments, EachIsRefusedWithItsCodeAndNothingWritten) {
+// Whether the library refuses the call only after reading a hex text's
+// digits, which each instruction-set path's kernels measure and decode in
+// their own way. Every other refusal comes from the checks of the arguments
+// themselves, before any kernel runs, on every path alike.
+bool refused_by_a_kernel(const BadCall& c) {
+    const std::string name = c.name;
+    const bool readsHex = name.rfind("bytes-from-hex:", 0) == 0 || name.rfind("pad-hex:", 0) == 0 ||
+                          name.rfind("unpad-hex:", 0) == 0 || name.rfind("tdea-hex:", 0) == 0;
+    switch (c.expected) {
+    case TQV_E_BAD_HEX:
+    case TQV_E_PARTIAL_BLOCK:
+    case TQV_E_BUFFER_TOO_SHORT:
+    case TQV_E_BAD_KEY:
+    case TQV_E_BAD_IV: return readsHex;
+    default: return false;
+    }
+}
+
+void expect_each_refused(bool byAKernel) {
+    int checked = 0;
     for (const auto& c : bad_calls()) {
+        if (refused_by_a_kernel(c) != byAKernel) continue;
         SCOPED_TRACE(c.name);
         Guarded out = c.text ? blank_text(c.outputSize) : Guarded(c.outputSize, '\0');
         EXPECT_EQ(c.expected, c.call(out));
         EXPECT_TRUE(out.untouched());
+        ++checked;
     }
+    EXPECT_GT(checked, 10);
 }
+
+// Run once (tests/tqvelmora/CMakeLists.txt): no kernel is reached.
+TEST(ArgumentChecks, EachIsRefusedWithItsCodeAndNothingWritten) { expect_each_refused(false); }
+
+// On every path: the hex texts refused by what they hold.
+TEST(BadArguments, EachBadTextIsRefusedWithItsCodeAndNothingWritten) { expect_each_refused(true); }
 
 // Sizing calls with a one-byte scratch value or an empty text read nothing
 // through the output pointer and write nothing.
@@ -234,7 +263,8 @@ TEST(BadArguments, SizingCallsLeaveTheScratchAlone) {
     EXPECT_EQ(TQV_E_BAD_LENGTH, PAD_BytesBlock(&scratch, 0, kData.data(), INT32_MAX, 1, 0));
 }
 
-TEST(Modes, LetterCaseOfTheModeDoesNotMatter) {
+// Run once, as the mode is read before any kernel runs.
+TEST(ArgumentChecks, LetterCaseOfTheModeDoesNotMatter) {
     for (const char* cbc : {"CBC", "cbc", "Cbc", "cBC"})
         EXPECT_EQ(tdea_bytes(kData, kKey, true, "CBC", kIv), tdea_bytes(kData, kKey, true, cbc, kIv)) << cbc;
     for (const char* ecb : {"ECB", "ecb", "Ecb", "eCb"})
@@ -243,7 +273,7 @@ TEST(Modes, LetterCaseOfTheModeDoesNotMatter) {
 }
 
 // ECB takes no IV: a null or odd one is ignored, in both operations.
-TEST(Modes, EcbIgnoresTheIv) {
+TEST(ArgumentChecks, EcbIgnoresTheIv) {
     const Bytes want = tdea_bytes(kData, kKey, true, "ECB", {});
     Bytes out(kData.size());
     EXPECT_EQ(TQV_OK, TDEA_BytesMode(out.data(), kData.data(), 16, kKey.data(), TQV_ENCRYPT, "ECB", kIv.data()));
