@@ -123,12 +123,6 @@ private:
     std::vector<std::pair<Bytes, std::string>> needles_;
 };
 
-Bytes random_bytes(std::mt19937& rng, std::size_t n) {
-    Bytes b(n);
-    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
-    return b;
-}
-
 Bytes xor_blocks(const std::uint8_t* a, const std::uint8_t* b) {
     Bytes x(8);
     for (int i = 0; i < 8; ++i) x[i] = static_cast<std::uint8_t>(a[i] ^ b[i]);

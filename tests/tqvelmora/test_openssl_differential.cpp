@@ -31,12 +31,6 @@ Bytes evp_crypt(const EVP_CIPHER* cipher, const Bytes& key, const Bytes& iv, con
     return out;
 }
 
-Bytes random_bytes(std::mt19937_64& rng, std::size_t n) {
-    Bytes b(n);
-    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
-    return b;
-}
-
 TEST(OpenSslDifferential, RandomMessagesBothModesAndDirections) {
     std::mt19937_64 rng(0x7c19e05b62d48full);
     for (int trial = 0; trial < 400; ++trial) {

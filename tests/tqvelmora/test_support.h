@@ -26,6 +26,14 @@ inline Bytes from_hex(std::string_view hex) { return kestrune::reference::HexByt
 inline std::string to_hex(const Bytes& bytes) { return kestrune::reference::UpperHex(bytes); }
 inline std::string to_lower(std::string s) { return kestrune::testing::LowerCase(std::move(s)); }
 
+// n bytes drawn from a random engine.
+template <typename Engine>
+Bytes random_bytes(Engine& engine, std::size_t n) {
+    Bytes b(n);
+    for (auto& x : b) x = static_cast<std::uint8_t>(engine());
+    return b;
+}
+
 // The folder of the project's test data.
 std::filesystem::path data_dir();
 

@@ -1,5 +1,6 @@
 #include "Arguments.h"
 
+#include "LetterCase.h"
 #include "ReferenceHex.h"
 #include "ReferencePadding.h"
 
@@ -98,9 +99,7 @@ std::string DrawHexOf(Choices& choices, const ByteString& bytes, const char* wha
     switch (choices.Pick(8, what)) {
     case 0:
     case 1: return hex;
-    case 2:
-        for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return hex;
+    case 2: return testing::LowerCase(hex);
     case 3: {
         // Mixed case, digit by digit, from the fuzzer's bits.
         const ByteString bits = choices.Bytes(hex.size() / 8 + 1, "case bits");
