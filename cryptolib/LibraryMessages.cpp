@@ -12,14 +12,12 @@ std::string LibraryNotFound(const std::string& fileName, const std::vector<std::
 
 std::string LibraryNotOpened(const std::string& file, const OpenFailure& failure) {
     switch (failure.kind) {
-    case OpenFailure::Kind::OutOfMemory:
-        return "Kestrune ran out of memory while loading the library " + file + ".";
+    case OpenFailure::Kind::OutOfMemory: return "Kestrune ran out of memory while loading the library " + file + ".";
     case OpenFailure::Kind::NotLoaded:
         return "The library file " + file + " cannot be loaded (" + failure.detail + ").";
     case OpenFailure::Kind::Missing: // not expected here, but told plainly all the same
         return "The library file " + file + " is missing.";
-    case OpenFailure::Kind::Refused:
-        break;
+    case OpenFailure::Kind::Refused: break;
     }
     return "The library file " + file + " " + failure.detail + ".";
 }

@@ -10,6 +10,9 @@
 #  include <cstring>
 #  include <dlfcn.h>
 #  include <sys/resource.h>
+#  if defined(__GLIBC__)
+#    include <libintl.h>
+#  endif
 #endif
 
 namespace kestrune {
@@ -46,7 +49,8 @@ std::string SystemText(DWORD code) {
     // Some texts have a place for the file's name, which the message gives already.
     for (std::size_t at = wide.find(L"%1"); at != std::wstring::npos; at = wide.find(L"%1", at))
         wide.replace(at, 2, L"the file");
-    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.'))
+    while (!wide.empty() &&
+           (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.'))
         wide.pop_back();
     std::string reason = "error " + std::to_string(code);
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -67,18 +71,14 @@ OpenFailure LoadFailure(DWORD code) {
     case ERROR_BAD_EXE_FORMAT:
     case ERROR_EXE_MACHINE_TYPE_MISMATCH:
     case ERROR_BAD_FORMAT:
-    case ERROR_INVALID_EXE_SIGNATURE:
-        return {OpenFailure::Kind::Refused, "is not a valid 64-bit DLL"};
-    case ERROR_ACCESS_DENIED:
-        return {OpenFailure::Kind::Refused, "cannot be read (access is denied)"};
+    case ERROR_INVALID_EXE_SIGNATURE: return {OpenFailure::Kind::Refused, "is not a valid 64-bit DLL"};
+    case ERROR_ACCESS_DENIED: return {OpenFailure::Kind::Refused, "cannot be read (access is denied)"};
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
-    case ERROR_COMMITMENT_LIMIT:
-        return {OpenFailure::Kind::OutOfMemory, {}};
+    case ERROR_COMMITMENT_LIMIT: return {OpenFailure::Kind::OutOfMemory, {}};
     case ERROR_MOD_NOT_FOUND: // the file is there: a DLL it imports is not
         return {OpenFailure::Kind::NotLoaded, "a DLL that it needs cannot be found"};
-    default:
-        return {OpenFailure::Kind::NotLoaded, SystemText(code)};
+    default: return {OpenFailure::Kind::NotLoaded, SystemText(code)};
     }
 }
 } // namespace
@@ -122,16 +122,29 @@ std::string LoaderError() {
     return text ? text : "unknown loader error";
 }
 
+// Whether the loader's reason holds `phrase`, in English or, with glibc, in
+// the language that the loader's texts are translated to.
+bool Says(const std::string& reason, const char* phrase) {
+    if (reason.find(phrase) != std::string::npos) return true;
+#  if defined(__GLIBC__)
+    if (reason.find(dgettext("libc", phrase)) != std::string::npos) return true;
+#  endif
+    return false;
+}
+
 // Whether the loader's reason means that memory ran out: the system's text
-// for ENOMEM (in the same language as the loader's, which takes it from the
-// same place), or a mapping that failed while the address space is limited.
+// for ENOMEM, or a mapping that failed while the address space or the data
+// size is limited (glibc adds no reason to a failed mapping, and leaves no
+// ENOMEM in errno after dlopen).
 bool MeansOutOfMemory(const std::string& reason) {
-    if (reason.find(std::strerror(ENOMEM)) != std::string::npos) return true;
-    if (reason.find("out of memory") != std::string::npos) return true;
-    const bool mappingFailed = reason.find("failed to map") != std::string::npos ||
-                               reason.find("cannot map") != std::string::npos;
-    struct rlimit limit {};
-    return mappingFailed && getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    if (reason.find(std::strerror(ENOMEM)) != std::string::npos || Says(reason, "out of memory")) return true;
+    const bool mappingFailed =
+        Says(reason, "failed to map segment from shared object") || Says(reason, "cannot map zero-fill pages");
+    const auto limited = [](int resource) {
+        struct rlimit limit {};
+        return getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    };
+    return mappingFailed && (limited(RLIMIT_AS) || limited(RLIMIT_DATA));
 }
 } // namespace
 

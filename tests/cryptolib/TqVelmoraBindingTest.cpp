@@ -160,8 +160,8 @@ TEST(TqVelmoraBinding, AMissingOperationIsNamedAndTheOthersStillWork) {
     const char hex[] = "00";
     RecordBuffer out;
     const auto callHexMode = [&] { binding.TDEA_HexMode(out.text(), hex, hex, -1, "CBC", hex); };
-    EXPECT_EQ(UnavailableMessage(callHexMode),
-              "The library " + Utf8(StubWithoutHexMode.parent_path() / LibraryFile) + " has no operation TDEA_HexMode.");
+    EXPECT_EQ(UnavailableMessage(callHexMode), "The library " + Utf8(StubWithoutHexMode.parent_path() / LibraryFile) +
+                                                   " has no operation TDEA_HexMode.");
 
     EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 2, hex, 8, 0), stub::ResultOf("PAD_UnpadHex"));
     EXPECT_EQ(out.record(), ExpectedRecord("without-hexmode", "PAD_UnpadHex %p %d %p %d %d", Address(out.text()), 2,
