@@ -155,6 +155,22 @@ TEST(TqVelmoraBinding, ARefusedFileIsReportedAndNotReplacedByOneInTheNextFolder)
     EXPECT_THAT(out.record(), HasSubstr("complete CNV_BytesFromHexStr"));
 }
 
+// The file passes every check, but the loader cannot load it: the sentence
+// gives the loader's reason, here a library that it needs and cannot find.
+TEST(TqVelmoraBinding, ALibraryThatNeedsAMissingOneIsReportedWithTheLoadersReason) {
+    TemporaryDirectory folder;
+    folder.Place(STUB_NEEDS_DEPENDENCY_FILE);
+    TqVelmoraBinding binding({folder.path()});
+    RecordBuffer out;
+#if defined(_WIN32)
+    const std::string reason = "a DLL that it needs cannot be found";
+#else
+    const std::string reason = "kestrune_stub_dependency.so: cannot open shared object file: No such file or directory";
+#endif
+    EXPECT_EQ(UnavailableMessage([&] { binding.PAD_HexBlock(out.text(), 0, "", 8, 0); }),
+              "The library file " + Utf8(folder.path() / LibraryFile) + " cannot be loaded (" + reason + ").");
+}
+
 TEST(TqVelmoraBinding, AMissingOperationIsNamedAndTheOthersStillWork) {
     TqVelmoraBinding binding({StubWithoutHexMode.parent_path()});
     const char hex[] = "00";
