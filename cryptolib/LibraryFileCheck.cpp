@@ -1,5 +1,7 @@
 #include "LibraryFileCheck.h"
 
+#include "TrustedPath.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -133,16 +135,25 @@ LibraryFile& LibraryFile::operator=(LibraryFile&& other) noexcept {
     return *this;
 }
 
-LibraryFile LibraryFile::OpenChecked(const std::filesystem::path& file, std::string& reason) {
+LibraryFile LibraryFile::OpenChecked(const std::filesystem::path& file, OpenFailure& failure) {
     LibraryFile opened(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY), file);
     if (!opened.IsOpen()) {
-        // Worded as the loader words it, so a missing file reads as it always has.
-        reason = file.string() + ": cannot open shared object file: " + std::strerror(errno);
+        const int error = errno;
+        struct stat link {};
+        if ((error == ENOENT || error == ENOTDIR) && lstat(file.c_str(), &link) != 0)
+            failure = {OpenFailure::Kind::Missing, {}};
+        else if (error == ENOENT)
+            failure = {OpenFailure::Kind::Refused, "is a link to a file that does not exist"};
+        else if (error == ENOMEM)
+            failure = {OpenFailure::Kind::OutOfMemory, {}};
+        else
+            failure = {OpenFailure::Kind::Refused, "cannot be opened (" + std::string(std::strerror(error)) + ")"};
         return {};
     }
-    const std::string problem = LibraryFileProblem(opened.descriptor_);
+    std::string problem = LibraryFileProblem(opened.descriptor_);
+    if (problem.empty()) problem = UntrustedPathProblem(file, opened.descriptor_);
     if (!problem.empty()) {
-        reason = file.string() + " " + problem;
+        failure = {OpenFailure::Kind::Refused, std::move(problem)};
         return {};
     }
     return opened;

@@ -7,7 +7,10 @@
 // blocking, refused unless it is a regular file holding a shared library for
 // this machine whose loadable segments lie inside it, and then handed to the
 // loader by a name that opens this very file, whatever its path has become.
-// POSIX only: the Windows loader makes these checks itself.
+// A file that other users could have put there or changed is refused too (see
+// TrustedPath.h). POSIX only: the Windows loader checks the file itself.
+
+#include "OpenFailure.h"
 
 #include <filesystem>
 #include <string>
@@ -24,10 +27,11 @@ public:
     LibraryFile(const LibraryFile&) = delete;
     LibraryFile& operator=(const LibraryFile&) = delete;
 
-    // Opens `file` (O_NONBLOCK, so that a FIFO cannot hold the program) and
-    // checks it. On refusal returns a closed object and sets `reason`, which
-    // names the file and says in plain words what is wrong with it.
-    static LibraryFile OpenChecked(const std::filesystem::path& file, std::string& reason);
+    // Opens `file`, an absolute path (O_NONBLOCK, so that a FIFO cannot hold
+    // the program), and checks it. Otherwise returns a closed object and sets
+    // `failure`: Missing when nothing at all is there (a link that leads
+    // nowhere is Refused), else why the file is not used.
+    static LibraryFile OpenChecked(const std::filesystem::path& file, OpenFailure& failure);
 
     bool IsOpen() const { return descriptor_ >= 0; }
 

@@ -6,15 +6,12 @@
 #if defined(_WIN32)
 #  include <windows.h>
 #else
+#  include <cerrno>
+#  include <cstring>
 #  include <dlfcn.h>
+#  include <sys/resource.h>
 #  if defined(__GLIBC__)
-#    include <algorithm>
-#    include <cstdlib>
-#    include <link.h>
-#    include <memory>
-#    include <new>
-#    include <system_error>
-#    include <vector>
+#    include <libintl.h>
 #  endif
 #endif
 
@@ -40,31 +37,49 @@ SharedObject& SharedObject::operator=(SharedObject&& other) noexcept {
 #if defined(_WIN32)
 
 namespace {
-// The system's own text for the last error, in UTF-8 like every message of
-// the binding (the ANSI code page may not hold the system's language). The
-// text of a loader's refusal has a place for the file's name ("%1 is not a
-// valid Win32 application"): `subject` is put there.
-std::string LastErrorText(const std::wstring& subject) {
-    const DWORD code = GetLastError();
+// The system's text for `code` in UTF-8 (the ANSI code page may not hold the
+// system's language), without its line end and final full stop, for a
+// refusal that has no sentence of its own.
+std::string SystemText(DWORD code) {
     wchar_t* text = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                    code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring wide = text ? text : L"";
     if (text) LocalFree(text);
-    for (std::size_t at = wide.find(L"%1"); at != std::wstring::npos; at = wide.find(L"%1", at + subject.size()))
-        wide.replace(at, 2, subject);
-    std::string reason;
-    if (!wide.empty()) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-        if (size > 1) {
-            reason.resize(static_cast<std::size_t>(size - 1));
-            WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, reason.data(), size, nullptr, nullptr);
-        }
+    // Some texts have a place for the file's name, which the message gives already.
+    for (std::size_t at = wide.find(L"%1"); at != std::wstring::npos; at = wide.find(L"%1", at))
+        wide.replace(at, 2, L"the file");
+    while (!wide.empty() &&
+           (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.'))
+        wide.pop_back();
+    std::string reason = "error " + std::to_string(code);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (size > 1) {
+        std::string utf8(static_cast<std::size_t>(size - 1), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+        reason += ": " + utf8;
     }
-    if (reason.empty()) reason = "error " + std::to_string(code);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-        reason.pop_back();
     return reason;
+}
+
+// The loader's error `code` for `file`, as the binding tells it.
+OpenFailure LoadFailure(DWORD code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: // removed since it was looked at
+        return {OpenFailure::Kind::Missing, {}};
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+    case ERROR_BAD_FORMAT:
+    case ERROR_INVALID_EXE_SIGNATURE: return {OpenFailure::Kind::Refused, "is not a valid 64-bit DLL"};
+    case ERROR_ACCESS_DENIED: return {OpenFailure::Kind::Refused, "cannot be read (access is denied)"};
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_COMMITMENT_LIMIT: return {OpenFailure::Kind::OutOfMemory, {}};
+    case ERROR_MOD_NOT_FOUND: // the file is there: a DLL it imports is not
+        return {OpenFailure::Kind::NotLoaded, "a DLL that it needs cannot be found"};
+    default: return {OpenFailure::Kind::NotLoaded, SystemText(code)};
+    }
 }
 } // namespace
 
@@ -72,79 +87,70 @@ SharedObject::~SharedObject() {
     if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
 }
 
-SharedObject SharedObject::OpenFile(const std::filesystem::path& file, std::string& reason) {
+SharedObject SharedObject::OpenFile(const std::filesystem::path& file, OpenFailure& failure) {
+    // The loader says "module not found" for a missing file and for a missing
+    // DLL that the file imports, and "access denied" for a folder: what is
+    // there is looked at first.
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = GetLastError();
+        failure = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
+                      ? OpenFailure{OpenFailure::Kind::Missing, {}}
+                      : OpenFailure{OpenFailure::Kind::Refused, "cannot be examined (" + SystemText(code) + ")"};
+        return SharedObject();
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        failure = {OpenFailure::Kind::Refused, "is a folder, not a DLL"};
+        return SharedObject();
+    }
     // The library's own dependencies come from its folder and the system.
     HMODULE module =
         LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    if (!module) reason = LastErrorText(std::filesystem::path(file).make_preferred().wstring());
+    if (!module) failure = LoadFailure(GetLastError());
     return SharedObject(module);
 }
 
-SharedObject SharedObject::OpenFromStandardSearch(const std::string& fileName, std::string& reason) {
-    // The safe search: the program's folder, System32 and AddDllDirectory
-    // folders; neither the current directory nor PATH.
-    HMODULE module = LoadLibraryExW(std::filesystem::path(fileName).c_str(), nullptr,
-                                    LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    if (!module) reason = LastErrorText(std::filesystem::path(fileName).wstring());
-    return SharedObject(module);
-}
-
-SharedObject::Symbol SharedObject::Find(const char* name, std::string& reason) const {
-    FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), name);
-    if (!address) reason = LastErrorText(std::filesystem::path(name).wstring());
-    return reinterpret_cast<Symbol>(address);
+SharedObject::Symbol SharedObject::Find(const char* name) const {
+    return reinterpret_cast<Symbol>(GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
 #else
 
 namespace {
-constexpr int OpenFlags = RTLD_NOW | RTLD_LOCAL;
-
 std::string LoaderError() {
     const char* text = dlerror();
     return text ? text : "unknown loader error";
 }
 
-// The loader's reason, which starts with the name it was given for `file`
-// (the descriptor's), told with the file's own name instead.
-std::string LoaderErrorFor(const LibraryFile& file) {
-    std::string reason = LoaderError();
-    const std::string alias = file.LoaderName() + ":";
-    if (file.IsOpen() && reason.starts_with(alias)) reason.replace(0, alias.size() - 1, file.Path().string());
-    return reason;
+// Whether the loader's reason holds `phrase`, in English or, with glibc, in
+// the language that the loader's texts are translated to.
+bool Says(const std::string& reason, const char* phrase) {
+    if (reason.find(phrase) != std::string::npos) return true;
+#  if defined(__GLIBC__)
+    if (reason.find(dgettext("libc", phrase)) != std::string::npos) return true;
+#  endif
+    return false;
 }
 
-#  if defined(__GLIBC__)
-// The directories that dlopen of a bare name walks for this program, in
-// order (LD_LIBRARY_PATH, RUNPATH, the system folders), as the loader itself
-// reports them. Returns false, with `reason`, if the loader cannot tell.
-bool StandardSearchDirectories(std::vector<std::string>& directories, std::string& reason) {
-    void* program = dlopen(nullptr, RTLD_NOW);
-    if (!program) {
-        reason = LoaderError();
-        return false;
-    }
-    Dl_serinfo size{};
-    bool ok = dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0;
-    if (ok) {
-        std::unique_ptr<Dl_serinfo, decltype(&std::free)> info(static_cast<Dl_serinfo*>(std::malloc(size.dls_size)),
-                                                               &std::free);
-        if (!info) throw std::bad_alloc();
-        *info = size;
-        ok = dlinfo(program, RTLD_DI_SERINFO, info.get()) == 0;
-        for (unsigned i = 0; ok && i < info->dls_cnt; ++i) directories.emplace_back(info->dls_serpath[i].dls_name);
-    }
-    if (!ok) reason = "cannot read the loader's search path: " + LoaderError();
-    dlclose(program);
-    return ok;
+// Whether the loader's reason means that memory ran out: the system's text
+// for ENOMEM, or a mapping that failed while the address space or the data
+// size is limited (glibc adds no reason to a failed mapping, and leaves no
+// ENOMEM in errno after dlopen).
+bool MeansOutOfMemory(const std::string& reason) {
+    if (reason.find(std::strerror(ENOMEM)) != std::string::npos || Says(reason, "out of memory")) return true;
+    const bool mappingFailed =
+        Says(reason, "failed to map segment from shared object") || Says(reason, "cannot map zero-fill pages");
+    const auto limited = [](int resource) {
+        struct rlimit limit {};
+        return getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    };
+    return mappingFailed && (limited(RLIMIT_AS) || limited(RLIMIT_DATA));
 }
-#  endif
 } // namespace
 
 SharedObject::~SharedObject() {
     if (!handle_) return;
     dlclose(handle_);
-    if (!file_.IsOpen()) return; // loaded by the loader's own search
     // Should the library stay loaded all the same (another handle holds it,
     // or it cannot be unloaded), the loader still knows it by the name of our
     // descriptor: that name must never come to mean another file.
@@ -154,16 +160,22 @@ SharedObject::~SharedObject() {
     }
 }
 
-SharedObject SharedObject::OpenFile(const std::filesystem::path& file, std::string& reason) {
-    // A name with a slash is opened as it stands; the caller passes an
-    // absolute one, so nothing depends on the current directory. The loader
-    // gets the file that passed the check through its descriptor, so a file
-    // put in its place meanwhile is not the one loaded.
-    LibraryFile checked = LibraryFile::OpenChecked(file, reason);
+SharedObject SharedObject::OpenFile(const std::filesystem::path& file, OpenFailure& failure) {
+    // A name with a slash is opened as it stands, without any search; the
+    // caller passes an absolute one, so nothing depends on the current
+    // directory. The loader gets the file that passed the checks through its
+    // descriptor, so a file put in its place meanwhile is not the one loaded.
+    LibraryFile checked = LibraryFile::OpenChecked(file, failure);
     if (!checked.IsOpen()) return SharedObject();
-    void* handle = dlopen(checked.LoaderName().c_str(), OpenFlags);
+    void* handle = dlopen(checked.LoaderName().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        reason = LoaderErrorFor(checked);
+        // The reason starts with the name the loader was given (the
+        // descriptor's), which the message replaces with the file's own.
+        std::string reason = LoaderError();
+        const std::string alias = checked.LoaderName() + ": ";
+        if (reason.starts_with(alias)) reason.erase(0, alias.size());
+        failure = MeansOutOfMemory(reason) ? OpenFailure{OpenFailure::Kind::OutOfMemory, {}}
+                                           : OpenFailure{OpenFailure::Kind::NotLoaded, std::move(reason)};
         return SharedObject();
     }
     SharedObject library(handle);
@@ -171,59 +183,8 @@ SharedObject SharedObject::OpenFile(const std::filesystem::path& file, std::stri
     return library;
 }
 
-SharedObject SharedObject::OpenFromStandardSearch(const std::string& fileName, std::string& reason) {
-#  if defined(__GLIBC__)
-    // The loader would open whatever file of that name it meets first, so
-    // each one is found here, in the loader's order, and loaded by OpenFile,
-    // which checks it. One that fails is passed over for the next, as the
-    // loader itself passes over a library for another processor. An empty
-    // entry in LD_LIBRARY_PATH (a stray ':') means the current directory and
-    // a relative entry is resolved against it: such entries are skipped.
-    std::vector<std::string> directories;
-    if (!StandardSearchDirectories(directories, reason)) return SharedObject();
-    bool hasRelative = false;
-    std::vector<std::string> walked;
-    std::string refusals;
-    for (const std::string& directory : directories) {
-        if (!directory.starts_with('/')) {
-            hasRelative = true;
-            continue;
-        }
-        if (std::find(walked.begin(), walked.end(), directory) != walked.end()) continue;
-        walked.push_back(directory);
-        std::error_code error;
-        const std::filesystem::path file = std::filesystem::path(directory) / fileName;
-        if (!std::filesystem::exists(file, error)) continue;
-        std::string why;
-        SharedObject library = OpenFile(file, why);
-        if (library.IsOpen()) return library;
-        refusals += (refusals.empty() ? "" : "; ") + why;
-    }
-    if (!refusals.empty()) {
-        reason = refusals;
-        return SharedObject();
-    }
-    if (hasRelative) {
-        reason = fileName + ": not found in the absolute entries of the loader's search path"
-                            " (relative entries are not searched)";
-        return SharedObject();
-    }
-    // In none of those folders: only the loader's cache (ld.so.cache) is
-    // left, which the loader alone reads.
-#  endif
-    void* handle = dlopen(fileName.c_str(), OpenFlags);
-    if (!handle) reason = LoaderError();
-    return SharedObject(handle);
-}
-
-SharedObject::Symbol SharedObject::Find(const char* name, std::string& reason) const {
-    dlerror(); // clear any earlier report, so a failure below is ours
-    void* address = dlsym(handle_, name);
-    if (!address) {
-        reason = LoaderErrorFor(file_);
-        return nullptr;
-    }
-    return reinterpret_cast<Symbol>(address);
+SharedObject::Symbol SharedObject::Find(const char* name) const {
+    return reinterpret_cast<Symbol>(dlsym(handle_, name));
 }
 
 #endif

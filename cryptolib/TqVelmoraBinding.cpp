@@ -1,8 +1,10 @@
 #include "TqVelmoraBinding.h"
 
+#include "LibraryMessages.h"
 #include "LibraryUnavailable.h"
 #include "ProgramDirectory.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -26,57 +28,46 @@ std::string Utf8(std::filesystem::path path) {
 } // namespace
 
 const char* const TqVelmoraBinding::FileName = KESTRUNE_TQVELMORA_FILE_NAME;
+#if defined(KESTRUNE_INSTALLED_LIBRARY_DIR)
+const char* const TqVelmoraBinding::InstalledLibraryDirectory = KESTRUNE_INSTALLED_LIBRARY_DIR;
+#else
+const char* const TqVelmoraBinding::InstalledLibraryDirectory = "";
+#endif
 
-TqVelmoraBinding::TqVelmoraBinding() : TqVelmoraBinding(ProgramDirectory(), true) {}
+TqVelmoraBinding::TqVelmoraBinding() : TqVelmoraBinding({ProgramDirectory(), InstalledLibraryDirectory}) {}
 
-TqVelmoraBinding::TqVelmoraBinding(std::filesystem::path programDirectory, bool searchStandardPath)
-    : programDirectory_(std::move(programDirectory)), searchStandardPath_(searchStandardPath) {}
+TqVelmoraBinding::TqVelmoraBinding(std::vector<std::filesystem::path> folders) : folders_(std::move(folders)) {}
 
 TqVelmoraBinding::~TqVelmoraBinding() = default;
 
 const SharedObject& TqVelmoraBinding::Loaded() {
     if (library_.IsOpen()) return library_;
 
-    // Every place tried, with the loader's reason, goes into the one message.
-    std::string attempts;
-    // The reason mostly starts with the file tried ("<file>: ..." from the
-    // loader, "<file> is cut short" from the file check); it is not named
-    // twice then.
-    const auto tried = [&attempts](const std::string& where, const std::string& reason) {
-        const bool named = reason.starts_with(where + ": ") || reason.starts_with(where + " ");
-        attempts += (attempts.empty() ? "" : "; ") + (named ? reason : where + ": " + reason);
-    };
-    if (programDirectory_.is_absolute()) {
-        const std::filesystem::path file = programDirectory_ / FileName;
-        std::string reason;
-        library_ = SharedObject::OpenFile(file, reason);
+    std::vector<std::filesystem::path> searched;
+    for (const std::filesystem::path& folder : folders_) {
+        if (!folder.is_absolute() || std::find(searched.begin(), searched.end(), folder) != searched.end()) continue;
+        const std::filesystem::path file = folder / FileName;
+        OpenFailure failure;
+        library_ = SharedObject::OpenFile(file, failure);
         if (library_.IsOpen()) {
             loadedFrom_ = Utf8(file);
             return library_;
         }
-        tried(Utf8(file), reason);
+        // Only a file that is not there at all lets the search go on: one that
+        // is refused is never replaced silently by one found elsewhere.
+        if (failure.kind != OpenFailure::Kind::Missing) throw LibraryUnavailable(LibraryNotOpened(Utf8(file), failure));
+        searched.push_back(folder);
     }
-    if (searchStandardPath_) {
-        std::string reason;
-        library_ = SharedObject::OpenFromStandardSearch(FileName, reason);
-        if (library_.IsOpen()) {
-            loadedFrom_ = FileName;
-            return library_;
-        }
-        tried("standard search", reason);
-    }
-    if (attempts.empty()) tried(FileName, "no place to look for it");
-    throw LibraryUnavailable("The library " + std::string(FileName) + " cannot be loaded (" + attempts + ")");
+    std::vector<std::string> places;
+    for (const std::filesystem::path& folder : searched) places.push_back(Utf8(folder));
+    throw LibraryUnavailable(LibraryNotFound(FileName, places));
 }
 
 template <typename Function>
 Function TqVelmoraBinding::Bound(Function& slot, const char* name) {
     if (slot) return slot;
-    const SharedObject& library = Loaded();
-    std::string reason;
-    const SharedObject::Symbol symbol = library.Find(name, reason);
-    if (!symbol)
-        throw LibraryUnavailable("The library " + loadedFrom_ + " has no operation " + name + " (" + reason + ")");
+    const SharedObject::Symbol symbol = Loaded().Find(name);
+    if (!symbol) throw LibraryUnavailable(OperationNotFound(loadedFrom_, name));
     slot = reinterpret_cast<Function>(symbol);
     return slot;
 }

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tqVelmora.h"
 
@@ -18,19 +19,25 @@ namespace kestrune {
 
 class TqVelmoraBinding : public Library {
 public:
-    // The platform's file name of the library (libtqVelmora.so,
-    // tqVelmora.dll), as the build names it.
+    // The platform's file name of the library (libtqVelmora.so.1, the
+    // SONAME's file, or tqVelmora.dll), as the build names it.
     static const char* const FileName;
 
-    // The program's binding: the library is looked for in the executable's own
-    // folder, then through the loader's standard search path.
+    // The library folder of the prefix the program was built to be installed
+    // to, an absolute path compiled in; empty on Windows, where the library
+    // is installed beside the program.
+    static const char* const InstalledLibraryDirectory;
+
+    // The program's binding: the library is looked for in the executable's
+    // own folder, then in InstalledLibraryDirectory.
     TqVelmoraBinding();
 
-    // A binding that looks in `programDirectory` (skipped if empty or relative:
-    // a relative folder would depend on the current directory) and then, if
-    // `searchStandardPath`, through the loader's standard search path. The
-    // current directory is never searched.
-    TqVelmoraBinding(std::filesystem::path programDirectory, bool searchStandardPath);
+    // A binding that looks for the library in `folders`, in order. A folder
+    // that is empty or relative is skipped: it would depend on the current
+    // directory. A folder that does not hold the file sends the search on to
+    // the next one; a file that is there but refused ends it, reported. No
+    // other place is ever searched.
+    explicit TqVelmoraBinding(std::vector<std::filesystem::path> folders);
 
     ~TqVelmoraBinding() override;
     TqVelmoraBinding(const TqVelmoraBinding&) = delete;
@@ -47,9 +54,8 @@ private:
     template <typename Function>
     Function Bound(Function& slot, const char* name);
 
-    std::filesystem::path programDirectory_;
-    bool searchStandardPath_;
-    std::string loadedFrom_; // where the library came from, for messages
+    std::vector<std::filesystem::path> folders_;
+    std::string loadedFrom_; // the file the library came from, for messages
     SharedObject library_;
 
     // Each null until bound at its first call; they point into library_.

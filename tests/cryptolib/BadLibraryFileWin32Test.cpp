@@ -1,11 +1,10 @@
 // Bad files under the library's name on Windows: copies of the real
 // tqVelmora.dll cut short or marked for another machine, a file that is no
-// executable at all and a folder. The loader refuses each with an error code;
-// the binding's message names the file and gives the system's own text for
-// that code, with the file put in its place, and a good file put there later
-// is loaded by the same binding.
+// executable at all and a folder. Each is refused with one sentence that names
+// the file once and says what is wrong with it, and a good file put there
+// later is loaded by the same binding.
 
-#include "BindingMessages.h"
+#include "UnavailableMessage.h"
 #include "LibraryUnavailable.h"
 #include "StubRecord.h"
 #include "TestDirectories.h"
@@ -26,33 +25,11 @@
 namespace kestrune {
 namespace {
 
-using ::testing::AllOf;
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::TemporaryDirectory;
 using testing::UnavailableMessage;
 using testing::Utf8;
 
 const std::filesystem::path RealLibrary = REAL_LIBRARY_FILE;
-
-// The system's text for an error code, in UTF-8, without its line end, and
-// with the file named where the text has its place for one ("%1").
-std::string SystemText(DWORD code, const std::string& file = "%1") {
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring wide = text ? text : L"";
-    LocalFree(text);
-    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) wide.pop_back();
-    std::string utf8(
-        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr)),
-        '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
-    utf8.resize(utf8.size() - 1);
-    for (std::size_t at = utf8.find("%1"); at != std::string::npos; at = utf8.find("%1", at + file.size()))
-        utf8.replace(at, 2, file);
-    return utf8;
-}
 
 std::vector<char> Bytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -69,7 +46,7 @@ void Write(const std::filesystem::path& file, const std::vector<char>& bytes) {
 // failure, nor fail differently), then puts the real library in its place and
 // expects the same binding to load it. Returns the first message.
 std::string RefusedThenLoaded(const TemporaryDirectory& folder) {
-    TqVelmoraBinding binding(folder.path(), false);
+    TqVelmoraBinding binding({folder.path()});
     const std::uint8_t bytes[] = {0x00, 0xAB};
     const auto press = [&] { binding.CNV_HexStrFromBytes(nullptr, 0, bytes, 2); };
     const std::string first = UnavailableMessage(press);
@@ -84,11 +61,11 @@ std::string RefusedThenLoaded(const TemporaryDirectory& folder) {
     return first;
 }
 
-// The message names the file and gives the system's text for `code`, never
-// the text of a missing module and never a placeholder left unfilled.
-void ExpectRefusal(const std::string& message, const std::filesystem::path& file, DWORD code) {
-    EXPECT_THAT(message, AllOf(HasSubstr(Utf8(file)), HasSubstr(SystemText(code, Utf8(file))),
-                               Not(HasSubstr(SystemText(ERROR_MOD_NOT_FOUND))), Not(HasSubstr("%1"))));
+// What the box says, as a user reads it.
+constexpr const char* NotA64BitDll = "is not a valid 64-bit DLL";
+
+void ExpectRefusal(const std::string& message, const std::filesystem::path& file, const char* problem) {
+    EXPECT_EQ(message, "The library file " + Utf8(file) + " " + problem + ".");
 }
 
 // The offset of the COFF Machine field of a PE image: after the "PE\0\0"
@@ -116,7 +93,7 @@ class CutShortLibrary : public ::testing::TestWithParam<int> {};
 // Cut after `GetParam()` bytes, or at half the file for 0: each inside the
 // image's headers or sections (the COFF symbol table that MinGW leaves at the
 // end is no part of the image, and a cut there loads).
-TEST_P(CutShortLibrary, IsRefusedByNameWithTheSystemsReasonAndAGoodFileLoadsAfter) {
+TEST_P(CutShortLibrary, IsRefusedByNameAndAGoodFileLoadsAfter) {
     const std::vector<char> image = Bytes(RealLibrary);
     const int cut = GetParam();
     const std::size_t size = cut > 0    ? static_cast<std::size_t>(cut)
@@ -126,39 +103,39 @@ TEST_P(CutShortLibrary, IsRefusedByNameWithTheSystemsReasonAndAGoodFileLoadsAfte
     TemporaryDirectory folder;
     const std::filesystem::path file = folder.path() / TqVelmoraBinding::FileName;
     Write(file, std::vector<char>(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(size)));
-    ExpectRefusal(RefusedThenLoaded(folder), file, ERROR_BAD_EXE_FORMAT);
+    ExpectRefusal(RefusedThenLoaded(folder), file, NotA64BitDll);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtSeveralPoints, CutShortLibrary, ::testing::Values(64, 1000, 4096, 0));
 
 class ForeignMachineLibrary : public ::testing::TestWithParam<std::uint16_t> {};
 
-TEST_P(ForeignMachineLibrary, IsRefusedByNameWithTheSystemsReasonAndAGoodFileLoadsAfter) {
+TEST_P(ForeignMachineLibrary, IsRefusedByNameAndAGoodFileLoadsAfter) {
     std::vector<char> image = Bytes(RealLibrary);
     const std::uint16_t machine = GetParam();
     std::memcpy(image.data() + MachineOffset(image), &machine, sizeof machine);
     TemporaryDirectory folder;
     const std::filesystem::path file = folder.path() / TqVelmoraBinding::FileName;
     Write(file, image);
-    ExpectRefusal(RefusedThenLoaded(folder), file, ERROR_BAD_EXE_FORMAT);
+    ExpectRefusal(RefusedThenLoaded(folder), file, NotA64BitDll);
 }
 
 INSTANTIATE_TEST_SUITE_P(ArmAndI386, ForeignMachineLibrary,
                          ::testing::Values(std::uint16_t{IMAGE_FILE_MACHINE_ARM64},
                                            std::uint16_t{IMAGE_FILE_MACHINE_I386}));
 
-TEST(BadLibraryFileWin32, AFileThatIsNoExecutableIsRefusedByNameWithTheSystemsReason) {
+TEST(BadLibraryFileWin32, AFileThatIsNoExecutableIsRefusedByName) {
     TemporaryDirectory folder;
     const std::filesystem::path file = folder.path() / TqVelmoraBinding::FileName;
     Write(file, std::vector<char>(3000, 'x'));
-    ExpectRefusal(RefusedThenLoaded(folder), file, ERROR_BAD_EXE_FORMAT);
+    ExpectRefusal(RefusedThenLoaded(folder), file, NotA64BitDll);
 }
 
-TEST(BadLibraryFileWin32, AFolderOfTheLibrarysNameIsRefusedByNameWithTheSystemsReason) {
+TEST(BadLibraryFileWin32, AFolderOfTheLibrarysNameIsRefusedByName) {
     TemporaryDirectory folder;
     const std::filesystem::path file = folder.path() / TqVelmoraBinding::FileName;
     std::filesystem::create_directory(file);
-    ExpectRefusal(RefusedThenLoaded(folder), file, ERROR_ACCESS_DENIED);
+    ExpectRefusal(RefusedThenLoaded(folder), file, "is a folder, not a DLL");
 }
 
 } // namespace

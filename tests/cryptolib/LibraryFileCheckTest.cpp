@@ -4,7 +4,7 @@
 // a good file put in its place later is loaded by the same binding.
 
 #include "LibraryFileCheck.h"
-#include "BindingMessages.h"
+#include "UnavailableMessage.h"
 #include "LibraryUnavailable.h"
 #include "StubRecord.h"
 #include "TestDirectories.h"
@@ -28,6 +28,7 @@ namespace kestrune {
 namespace {
 
 using ::testing::AllOf;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::RecordBuffer;
@@ -81,11 +82,14 @@ std::vector<char> WithHeader(const std::function<void(ElfW(Ehdr) &)>& change) {
     });
 }
 
-// The reason given for `file`, or "" when the check lets it through.
+// The reason given for refusing `file`, after its name, or "" when the check
+// lets it through.
 std::string Refusal(const std::filesystem::path& file) {
-    std::string reason;
-    const LibraryFile checked = LibraryFile::OpenChecked(file, reason);
-    return checked.IsOpen() ? std::string() : reason;
+    OpenFailure failure;
+    const LibraryFile checked = LibraryFile::OpenChecked(file, failure);
+    if (checked.IsOpen()) return "";
+    EXPECT_EQ(failure.kind, OpenFailure::Kind::Refused) << failure.detail;
+    return file.string() + " " + failure.detail;
 }
 
 TEST(LibraryFileCheck, ALibraryForThisMachineWithEverySegmentInsideIsLetThrough) {
@@ -96,15 +100,15 @@ TEST(LibraryFileCheck, ALibraryForThisMachineWithEverySegmentInsideIsLetThrough)
     const std::vector<char> bytes = Contents(CompleteStub);
     const std::uint64_t end = EndOfLoadableSegments(bytes);
     ASSERT_LT(end, bytes.size());
-    Write(folder.path() / "libtqVelmora.so", std::vector<char>(bytes.begin(), bytes.begin() + end));
-    EXPECT_EQ(Refusal(folder.path() / "libtqVelmora.so"), "");
+    Write(folder.path() / LIBRARY_FILE_NAME, std::vector<char>(bytes.begin(), bytes.begin() + end));
+    EXPECT_EQ(Refusal(folder.path() / LIBRARY_FILE_NAME), "");
 }
 
 TEST(LibraryFileCheck, ACopyCutShortAnywhereBeforeTheEndOfItsSegmentsIsRefused) {
     const std::vector<char> bytes = Contents(CompleteStub);
     const std::uint64_t end = EndOfLoadableSegments(bytes);
     TemporaryDirectory folder;
-    const std::filesystem::path file = folder.path() / "libtqVelmora.so";
+    const std::filesystem::path file = folder.path() / LIBRARY_FILE_NAME;
     // Empty, inside the magic number, inside the identification, inside the
     // header, inside the program headers, then inside the segments.
     for (const std::uint64_t cut : {std::uint64_t{0}, std::uint64_t{2}, std::uint64_t{10}, std::uint64_t{40},
@@ -130,9 +134,24 @@ TEST(LibraryFileCheck, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
     EXPECT_THAT(Refusal(folder.path() / "link"), HasSubstr(NotRegular));
 }
 
+// Only a name under which nothing at all is there lets the binding look on;
+// a link that leads nowhere is there, and is refused.
+TEST(LibraryFileCheck, NothingThereIsMissingAndALinkThatLeadsNowhereIsRefused) {
+    TemporaryDirectory folder;
+    for (const std::filesystem::path& file : {folder.path() / "absent", folder.path() / "absent" / "below"}) {
+        SCOPED_TRACE(file);
+        OpenFailure failure;
+        EXPECT_FALSE(LibraryFile::OpenChecked(file, failure).IsOpen());
+        EXPECT_EQ(failure.kind, OpenFailure::Kind::Missing);
+    }
+    std::filesystem::create_symlink(folder.path() / "absent", folder.path() / "dangling");
+    EXPECT_EQ(Refusal(folder.path() / "dangling"),
+              (folder.path() / "dangling").string() + " is a link to a file that does not exist");
+}
+
 TEST(LibraryFileCheck, ALibraryForAnotherProcessorIsNamedAsSuch) {
     TemporaryDirectory folder;
-    const std::filesystem::path file = folder.path() / "libtqVelmora.so";
+    const std::filesystem::path file = folder.path() / LIBRARY_FILE_NAME;
     struct Case {
         const char* what;
         std::vector<char> bytes;
@@ -157,7 +176,7 @@ TEST(LibraryFileCheck, ALibraryForAnotherProcessorIsNamedAsSuch) {
 
 TEST(LibraryFileCheck, WhatIsNotASharedLibraryIsNamedAsSuch) {
     TemporaryDirectory folder;
-    const std::filesystem::path file = folder.path() / "libtqVelmora.so";
+    const std::filesystem::path file = folder.path() / LIBRARY_FILE_NAME;
     struct Case {
         const char* what;
         std::vector<char> bytes;
@@ -227,14 +246,15 @@ TEST(LibraryFileCheck, TheBindingReportsEachRefusalAndLoadsAGoodFilePutInItsPlac
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TemporaryDirectory folder;
-        const std::filesystem::path file = folder.path() / "libtqVelmora.so";
+        const std::filesystem::path file = folder.path() / LIBRARY_FILE_NAME;
         c.make(file);
-        TqVelmoraBinding binding(folder.path(), false);
+        TqVelmoraBinding binding({folder.path()});
         RecordBuffer out;
         const auto call = [&] { binding.CNV_BytesFromHexStr(out.bytes(), 0, ""); };
-        EXPECT_THAT(UnavailableMessage(call), AllOf(HasSubstr(file.string() + " " + c.problem),
-                                                    StartsWith("The library libtqVelmora.so cannot be loaded")));
-        EXPECT_THAT(UnavailableMessage(call), HasSubstr(c.problem)); // tried again, refused again
+        const std::string message = UnavailableMessage(call);
+        EXPECT_THAT(message, StartsWith("The library file " + file.string() + " " + c.problem));
+        EXPECT_THAT(message, EndsWith("."));
+        EXPECT_EQ(UnavailableMessage(call), message); // tried again, refused again
 
         std::filesystem::remove(file);
         folder.Place(CompleteStub);
@@ -246,19 +266,19 @@ TEST(LibraryFileCheck, TheBindingReportsEachRefusalAndLoadsAGoodFilePutInItsPlac
 TEST(LibraryFileCheck, MessagesNameTheFileAndEachBindingGetsItsOwnLibrary) {
     TemporaryDirectory folder;
     folder.Place(STUB_WITHOUT_HEXMODE_FILE);
-    TqVelmoraBinding binding(folder.path(), false);
+    TqVelmoraBinding binding({folder.path()});
     RecordBuffer out;
     // A missing operation is reported under the file's own name, not under
     // the descriptor the loader was given.
     EXPECT_THAT(UnavailableMessage([&] { binding.TDEA_HexMode(out.text(), "", "", 0, "", ""); }),
-                AllOf(HasSubstr((folder.path() / "libtqVelmora.so").string()), Not(HasSubstr("/proc/self/fd"))));
+                AllOf(HasSubstr((folder.path() / LIBRARY_FILE_NAME).string()), Not(HasSubstr("/proc/self/fd"))));
 
     // Bindings made one after the other, each from its own file, each get
     // their own library, though the descriptor numbers come round again.
     for (int round = 0; round < 3; ++round) {
         for (const char* stub : {STUB_COMPLETE_FILE, STUB_WITHOUT_HEXMODE_FILE}) {
             SCOPED_TRACE(stub);
-            TqVelmoraBinding each(std::filesystem::path(stub).parent_path(), false);
+            TqVelmoraBinding each({std::filesystem::path(stub).parent_path()});
             each.CNV_BytesFromHexStr(out.bytes(), 0, "");
             EXPECT_THAT(out.record(),
                         StartsWith(std::string(stub) == STUB_COMPLETE_FILE ? "complete CNV_BytesFromHexStr"

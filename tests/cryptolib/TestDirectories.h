@@ -1,8 +1,9 @@
 #pragma once
 // Folders for the binding's tests: a fresh temporary folder removed at the
 // end of the test, and a change of the current directory that is undone.
-
-#include "TqVelmoraBinding.h"
+// On POSIX systems the folders are made in the build's scratch folder, out
+// of other users' reach: the binding refuses a library in a folder under a
+// world-writable one such as /tmp.
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +19,8 @@ namespace kestrune::testing {
 
 class TemporaryDirectory {
 public:
-    TemporaryDirectory() {
 #if defined(_WIN32)
+    TemporaryDirectory() {
         // A new folder of a random name; create_directory fails on one that exists.
         std::random_device random;
         for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
@@ -28,12 +29,16 @@ public:
             if (std::filesystem::create_directory(candidate)) path_ = std::filesystem::canonical(candidate);
         }
         if (path_.empty()) throw std::runtime_error("no temporary folder");
-#else
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-binding-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = std::filesystem::canonical(pattern);
-#endif
     }
+#else
+    // A new folder (mode 0700) in `parent`.
+    explicit TemporaryDirectory(const std::filesystem::path& parent = KESTRUNE_TEST_SCRATCH) {
+        std::filesystem::create_directories(parent);
+        std::string pattern = (parent / "kestrune-binding-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed in " + parent.string());
+        path_ = std::filesystem::canonical(pattern);
+    }
+#endif
     ~TemporaryDirectory() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
@@ -46,7 +51,7 @@ public:
     // Copies `library` into this folder under the library's file name.
     void Place(const std::filesystem::path& library, const std::filesystem::path& subfolder = {}) const {
         std::filesystem::create_directories(path_ / subfolder);
-        std::filesystem::copy_file(library, path_ / subfolder / TqVelmoraBinding::FileName);
+        std::filesystem::copy_file(library, path_ / subfolder / LIBRARY_FILE_NAME);
     }
 
 private:

@@ -3,7 +3,7 @@
 // reported, not remembered, and never looked for in the current directory.
 
 #include "TqVelmoraBinding.h"
-#include "BindingMessages.h"
+#include "UnavailableMessage.h"
 #include "LibraryUnavailable.h"
 #include "StubRecord.h"
 #include "TestDirectories.h"
@@ -11,13 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#if defined(_WIN32)
-#  include <windows.h>
-#endif
-
 #include <climits>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 namespace kestrune {
 namespace {
@@ -35,39 +32,18 @@ const std::filesystem::path StubWithoutHexMode = STUB_WITHOUT_HEXMODE_FILE;
 
 const void* Address(const void* pointer) { return pointer; }
 
-// The library's file name, and the loader's own words for each failure.
-const std::string LibraryFile = TqVelmoraBinding::FileName;
+// The library's file name, as the build makes it.
+const std::string LibraryFile = LIBRARY_FILE_NAME;
 #if defined(_WIN32)
-// The system's text for an error code, in UTF-8, without its line end.
-std::string SystemText(DWORD code) {
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string utf8;
-    for (const wchar_t* c = text; c && *c && *c != L'\r' && *c != L'\n'; ++c) utf8 += static_cast<char>(*c);
-    LocalFree(text);
-    return utf8;
-}
-const std::string kNoSuchFile = SystemText(ERROR_MOD_NOT_FOUND);
-// The text's words around its place for the file's name ("%1"), which the
-// binding fills: the longer side of it.
-std::string AroundTheName(const std::string& text) {
-    const std::size_t at = text.find("%1");
-    if (at == std::string::npos) return text;
-    const std::string before = text.substr(0, at), after = text.substr(at + 2);
-    return before.size() >= after.size() ? before : after;
-}
-const std::string kNotALibrary = AroundTheName(SystemText(ERROR_BAD_EXE_FORMAT));
-const std::string kNoSuchOperation = SystemText(ERROR_PROC_NOT_FOUND);
+const std::string NotALibrary = "is not a valid 64-bit DLL";
 #else
-// The binding's own check of the file, before the loader sees it.
-const std::string kNotALibrary = " is not a shared library";
-const std::string kNoSuchFile = "cannot open shared object file: No such file or directory";
-const std::string kNoSuchOperation = "undefined symbol";
+const std::string NotALibrary = "is not a shared library";
 #endif
 
+TEST(TqVelmoraBinding, LooksForTheFileTheBuildMakes) { EXPECT_EQ(TqVelmoraBinding::FileName, LibraryFile); }
+
 TEST(TqVelmoraBinding, EveryOperationReachesTheLibraryWithItsArgumentsAndItsResult) {
-    TqVelmoraBinding binding(CompleteStub.parent_path(), false);
+    TqVelmoraBinding binding({CompleteStub.parent_path()});
     const std::uint8_t bytes[3] = {1, 2, 3};
     const std::uint8_t key[24] = {};
     const std::uint8_t iv[8] = {};
@@ -130,37 +106,78 @@ TEST(TqVelmoraBinding, EveryOperationReachesTheLibraryWithItsArgumentsAndItsResu
 }
 
 TEST(TqVelmoraBinding, TheSizingCallsNullOutputArrivesAsNull) {
-    TqVelmoraBinding binding(CompleteStub.parent_path(), false);
+    TqVelmoraBinding binding({CompleteStub.parent_path()});
     const std::uint8_t bytes[1] = {0xFF};
     EXPECT_EQ(binding.CNV_HexStrFromBytes(nullptr, 0, bytes, 1), stub::kResultForNullOutput);
 }
 
-TEST(TqVelmoraBinding, AMissingLibraryNamesTheFileTriedAndTheLoaderReason) {
-    TemporaryDirectory empty;
-    TqVelmoraBinding binding(empty.path(), false);
+TEST(TqVelmoraBinding, AMissingLibraryNamesItAndEveryFolderLookedIn) {
+    TemporaryDirectory first, second;
     RecordBuffer out;
-    EXPECT_THAT(UnavailableMessage([&] { binding.PAD_HexBlock(out.text(), 0, "", 8, 0); }),
-                AllOf(HasSubstr(Utf8(empty.path() / LibraryFile)), HasSubstr(kNoSuchFile)));
+    const auto message = [&](std::vector<std::filesystem::path> folders) {
+        TqVelmoraBinding binding(std::move(folders));
+        return UnavailableMessage([&] { binding.PAD_HexBlock(out.text(), 0, "", 8, 0); });
+    };
+    EXPECT_EQ(message({first.path()}),
+              "Kestrune cannot find the library " + LibraryFile + " in " + Utf8(first.path()) + ".");
+    // A folder named twice is looked in once; a relative one is not looked in.
+    EXPECT_EQ(message({first.path(), "relative", first.path(), second.path()}),
+              "Kestrune cannot find the library " + LibraryFile + " in " + Utf8(first.path()) + " or in " +
+                  Utf8(second.path()) + ".");
+    EXPECT_EQ(message({{}, "."}), "Kestrune cannot find the library " + LibraryFile +
+                                      ", because it cannot tell which folder it runs from.");
 }
 
 TEST(TqVelmoraBinding, AFileThatIsNotALibraryIsRefusedByName) {
     TemporaryDirectory folder;
     std::ofstream(folder.path() / LibraryFile) << "not a library\n";
     ASSERT_TRUE(std::filesystem::exists(folder.path() / LibraryFile));
-    TqVelmoraBinding binding(folder.path(), false);
+    TqVelmoraBinding binding({folder.path()});
     RecordBuffer out;
-    EXPECT_THAT(UnavailableMessage([&] { binding.CNV_BytesFromHexStr(out.bytes(), 0, ""); }),
-                AllOf(HasSubstr(Utf8(folder.path() / LibraryFile)), HasSubstr(kNotALibrary)));
+    EXPECT_EQ(UnavailableMessage([&] { binding.CNV_BytesFromHexStr(out.bytes(), 0, ""); }),
+              "The library file " + Utf8(folder.path() / LibraryFile) + " " + NotALibrary + ".");
+}
+
+// A refused file ends the search: a good library further on is not taken.
+TEST(TqVelmoraBinding, ARefusedFileIsReportedAndNotReplacedByOneInTheNextFolder) {
+    TemporaryDirectory beside, installed;
+    std::ofstream(beside.path() / LibraryFile) << "not a library\n";
+    installed.Place(CompleteStub);
+    TqVelmoraBinding binding({beside.path(), installed.path()});
+    RecordBuffer out;
+    EXPECT_EQ(UnavailableMessage([&] { binding.CNV_BytesFromHexStr(out.bytes(), 0, ""); }),
+              "The library file " + Utf8(beside.path() / LibraryFile) + " " + NotALibrary + ".");
+    EXPECT_EQ(out.record(), "");
+
+    // Once nothing is in the first folder, the next one is looked in.
+    std::filesystem::remove(beside.path() / LibraryFile);
+    EXPECT_EQ(binding.CNV_BytesFromHexStr(out.bytes(), 0, ""), stub::ResultOf("CNV_BytesFromHexStr"));
+    EXPECT_THAT(out.record(), HasSubstr("complete CNV_BytesFromHexStr"));
+}
+
+// The file passes every check, but the loader cannot load it: the sentence
+// gives the loader's reason, here a library that it needs and cannot find.
+TEST(TqVelmoraBinding, ALibraryThatNeedsAMissingOneIsReportedWithTheLoadersReason) {
+    TemporaryDirectory folder;
+    folder.Place(STUB_NEEDS_DEPENDENCY_FILE);
+    TqVelmoraBinding binding({folder.path()});
+    RecordBuffer out;
+#if defined(_WIN32)
+    const std::string reason = "a DLL that it needs cannot be found";
+#else
+    const std::string reason = "kestrune_stub_dependency.so: cannot open shared object file: No such file or directory";
+#endif
+    EXPECT_EQ(UnavailableMessage([&] { binding.PAD_HexBlock(out.text(), 0, "", 8, 0); }),
+              "The library file " + Utf8(folder.path() / LibraryFile) + " cannot be loaded (" + reason + ").");
 }
 
 TEST(TqVelmoraBinding, AMissingOperationIsNamedAndTheOthersStillWork) {
-    TqVelmoraBinding binding(StubWithoutHexMode.parent_path(), false);
+    TqVelmoraBinding binding({StubWithoutHexMode.parent_path()});
     const char hex[] = "00";
     RecordBuffer out;
     const auto callHexMode = [&] { binding.TDEA_HexMode(out.text(), hex, hex, -1, "CBC", hex); };
-    EXPECT_THAT(UnavailableMessage(callHexMode),
-                AllOf(HasSubstr("TDEA_HexMode"), HasSubstr(Utf8(StubWithoutHexMode.parent_path() / LibraryFile)),
-                      HasSubstr(kNoSuchOperation)));
+    EXPECT_EQ(UnavailableMessage(callHexMode), "The library " + Utf8(StubWithoutHexMode.parent_path() / LibraryFile) +
+                                                   " has no operation TDEA_HexMode.");
 
     EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 2, hex, 8, 0), stub::ResultOf("PAD_UnpadHex"));
     EXPECT_EQ(out.record(), ExpectedRecord("without-hexmode", "PAD_UnpadHex %p %d %p %d %d", Address(out.text()), 2,
@@ -170,7 +187,7 @@ TEST(TqVelmoraBinding, AMissingOperationIsNamedAndTheOthersStillWork) {
 
 TEST(TqVelmoraBinding, ALibraryThatAppearsLaterIsLoadedByTheSameBinding) {
     TemporaryDirectory folder;
-    TqVelmoraBinding binding(folder.path(), false);
+    TqVelmoraBinding binding({folder.path()});
     RecordBuffer out;
     EXPECT_THAT(UnavailableMessage([&] { binding.CNV_BytesFromHexStr(out.bytes(), 0, ""); }), HasSubstr(LibraryFile));
 
@@ -183,7 +200,7 @@ TEST(TqVelmoraBinding, ALibraryThatAppearsLaterIsLoadedByTheSameBinding) {
 TEST(TqVelmoraBinding, TheLoadedLibraryIsKeptWhenItsFileGoesAway) {
     TemporaryDirectory folder;
     folder.Place(CompleteStub);
-    TqVelmoraBinding binding(folder.path(), false);
+    TqVelmoraBinding binding({folder.path()});
     RecordBuffer out;
     EXPECT_EQ(binding.PAD_UnpadHex(out.text(), 0, "", 8, 0), stub::ResultOf("PAD_UnpadHex"));
 
@@ -197,8 +214,8 @@ TEST(TqVelmoraBinding, TheLoadedLibraryIsKeptWhenItsFileGoesAway) {
 }
 
 TEST(TqVelmoraBinding, EachBindingHasItsOwnLibraryAndOperations) {
-    TqVelmoraBinding complete(CompleteStub.parent_path(), false);
-    TqVelmoraBinding withoutHexMode(StubWithoutHexMode.parent_path(), false);
+    TqVelmoraBinding complete({CompleteStub.parent_path()});
+    TqVelmoraBinding withoutHexMode({StubWithoutHexMode.parent_path()});
     RecordBuffer out;
     EXPECT_EQ(complete.TDEA_HexMode(out.text(), "", "", 0, "", ""), stub::ResultOf("TDEA_HexMode"));
     EXPECT_THAT(UnavailableMessage([&] { withoutHexMode.TDEA_HexMode(out.text(), "", "", 0, "", ""); }),
@@ -221,7 +238,7 @@ TEST(TqVelmoraBinding, TheCurrentDirectoryIsNeverSearched) {
     for (const std::filesystem::path& programDirectory :
          {empty.path(), std::filesystem::path(), std::filesystem::path("."), std::filesystem::path("sub")}) {
         SCOPED_TRACE(programDirectory);
-        TqVelmoraBinding binding(programDirectory, false);
+        TqVelmoraBinding binding({programDirectory});
         EXPECT_THAT(UnavailableMessage([&] { binding.CNV_HexStrFromBytes(out.text(), 0, nullptr, 0); }),
                     HasSubstr(LibraryFile));
         EXPECT_EQ(out.record(), "");

@@ -146,8 +146,8 @@ class WineProgram(unittest.TestCase):
         self.assertEqual((box["title"], box["icon"], box["owner"]), ("Kestrune", True, form["hwnd"]))
         self.assertIn("tqVelmora.dll", box["text"])
         self.assertIn(os.path.basename(self.folder), box["text"])
-        # The system's own reason follows the file it tried.
-        self.assertRegex(box["text"], r"tqVelmora\.dll: [^;)]+")
+        # One sentence: the library and the one folder it is looked for in.
+        self.assertRegex(box["text"], r"^Kestrune cannot find the library tqVelmora\.dll in [A-Z]:\\.+\.$")
         self.desktop.dismiss(box)
         self.assertEqual(self.desktop.quiet(0.5), [])
         self.assertIsNone(self.process.poll(), "the program goes on")
@@ -161,7 +161,7 @@ class WineProgram(unittest.TestCase):
         self.desktop.keys("Form1", "Return")
         box = self.desktop.box()
         self.assertEqual((box["title"], box["icon"]), ("Kestrune", True))
-        self.assertIn("cannot be loaded", box["text"])
+        self.assertIn("cannot find the library tqVelmora.dll", box["text"])
         self.desktop.dismiss(box)
 
     def test_closing_form1_ends_the_program(self):
