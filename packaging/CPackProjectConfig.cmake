@@ -11,3 +11,7 @@ endif()
 if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
     message(FATAL_ERROR "SOURCE_DATE_EPOCH is not set (dpkg-parsechangelog is missing) or no number")
 endif()
+
+# Each component's description begins with its own summary line; CPack would
+# put the project's description in front of it.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")

@@ -33,6 +33,9 @@ set(CPACK_DEBIAN_PACKAGE_SOURCE kestrune)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# A shlibs file for each package with a shared library (libtqvelmora1 alone).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL program library development)
@@ -62,7 +65,7 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libtqvelmora1 (= ${PROJECT_VERSION}), 
 # linked with libtqVelmora.so.1 needs libtqvelmora1 of this version or
 # later; its triggers file runs ldconfig once dpkg is done (ldconfig in a
 # maintainer script is what Debian no longer wants, see
-# CPackRepackLibrary.cmake).
+# CPackRepack.cmake).
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libtqvelmora1)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
 set(CPACK_COMPONENT_LIBRARY_DESCRIPTION "Triple-DES, PKCS #7 padding and hex conversion in constant time
@@ -72,11 +75,19 @@ conversion. Every operation runs in constant time with respect to its
 secrets, and chooses AVX2 or AVX-512 code where the CPU has it.
 .
 This package holds the shared library.")
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# Its symbols file names each operation's version: a program that uses only
+# operations of 1.00 needs libtqvelmora1 1.00 or later.
 set(library_control "${CMAKE_CURRENT_BINARY_DIR}/library-control")
 file(WRITE "${library_control}/triggers" "activate-noawait ldconfig\n")
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA "${library_control}/triggers")
+include("${PROJECT_SOURCE_DIR}/tqvelmora/TqVelmoraOperations.cmake")
+tqvelmora_operation_names(operations)
+list(SORT operations)
+set(symbols "libtqVelmora.so.${TQVELMORA_SOVERSION} libtqvelmora1 #MINVER#\n* Build-Depends-Package: libtqvelmora-dev\n")
+foreach(symbol IN LISTS operations ITEMS TQVELMORA_${TQVELMORA_SOVERSION})
+    string(APPEND symbols " ${symbol}@TQVELMORA_${TQVELMORA_SOVERSION} 1.00\n")
+endforeach()
+file(WRITE "${library_control}/symbols" "${symbols}")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA "${library_control}/triggers" "${library_control}/symbols")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The development files.
@@ -96,8 +107,7 @@ the CMake package (find_package(tqVelmora 1 CONFIG)), the manual pages and
 an example program.")
 
 # Per build: the changelog's date for SOURCE_DATE_EPOCH; the files' .comment
-# sections removed before packaging; the library's package made again
-# without CPack's maintainer scripts.
+# sections removed before packaging; what CPack gets wrong mended after it.
 find_program(KESTRUNE_DPKG_PARSECHANGELOG dpkg-parsechangelog)
 find_program(KESTRUNE_OBJCOPY NAMES objcopy)
 find_program(KESTRUNE_DPKG_DEB dpkg-deb)
@@ -110,7 +120,7 @@ set(CPACK_KESTRUNE_OBJCOPY "${KESTRUNE_OBJCOPY}")
 set(CPACK_KESTRUNE_DPKG_DEB "${KESTRUNE_DPKG_DEB}")
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_SOURCE_DIR}/CPackProjectConfig.cmake")
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/CPackStripComments.cmake")
-set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/CPackRepackLibrary.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/CPackRepack.cmake")
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build/" "/\\\\.cache/")
