@@ -13,6 +13,7 @@
 #   sudo apt-get install ./build/package/kestrune_*.deb ./build/package/libtqvelmora1_*.deb
 #
 # usage: scripts/package.sh [BUILD_DIR]   (default build/package)
+#   KESTRUNE_PACKAGE_JOBS=<n>  build jobs (default: one per CPU)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$top/scripts/install-deps.sh" packages-run.txt packages-package.txt
@@ -35,7 +36,7 @@ export LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 rm -rf "$build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
       -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${KESTRUNE_PACKAGE_JOBS:-$(nproc)}"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build" >/dev/null
 rm -rf "$build/_CPack_Packages"
 ls "$build"/*.deb "$build"/*.ddeb
