@@ -1,6 +1,7 @@
 # The manual page, the copyright file and the changelog, where Debian wants
 # them: compressed with gzip -9 and without a time stamp, so that the package
-# is reproducible.
+# is reproducible. Each package has its own copy of the copyright file and the
+# changelog; the development package has the example programs too.
 
 find_program(KESTRUNE_GZIP gzip REQUIRED)
 
@@ -32,3 +33,13 @@ set(KESTRUNE_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/kestrune")
 install(FILES "${documents}/kestrune.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/debian/copyright" "${documents}/changelog.gz"
         DESTINATION "${KESTRUNE_DOCDIR}")
+foreach(package_component libtqvelmora1:library libtqvelmora-dev:development)
+    string(REPLACE ":" ";" package_component "${package_component}")
+    list(GET package_component 0 package)
+    list(GET package_component 1 component)
+    install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/debian/copyright" "${documents}/changelog.gz"
+            DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}" COMPONENT ${component})
+endforeach()
+install(FILES "${PROJECT_SOURCE_DIR}/examples/tqvelmora_example.c" "${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt"
+        "${PROJECT_SOURCE_DIR}/examples/README"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/libtqvelmora-dev/examples" COMPONENT development)

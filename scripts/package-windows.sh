@@ -116,3 +116,4 @@ makensis -V2 -WX -NOCD \
     "$top/packaging/windows/kestrune.nsi"
 
 ls -l "$zip_file" "$setup_file"
+"$top/scripts/package-windows-sdk.sh" "$build" "$out" # the tqVelmora SDK zip

@@ -1,8 +1,9 @@
 /*
  * tqVelmora: Triple-DES (TDEA), PKCS #7 padding and hex conversion behind a
  * plain C interface. This header is the whole contract of the shared library
- * (libtqVelmora.so, tqVelmora.dll); the library exports these eight
- * operations and nothing else.
+ * (libtqVelmora.so.1, tqVelmora.dll); the library exports these eight
+ * operations and nothing else. The manual pages (tqVelmora(3), and one page
+ * per operation such as TDEA_BytesMode(3)) are made from its comments.
  *
  * Conventions shared by every operation
  * -------------------------------------
@@ -43,6 +44,14 @@
  *
  * When several arguments are bad, which of their codes is returned is not
  * specified; each code names a real fault.
+ *
+ * Threads: calls from several threads at once are safe, on the same or on
+ * different data, as long as no thread writes a buffer that another call
+ * reads or writes at that time. The library takes no lock and keeps no
+ * state between calls but one: the instruction-set path, chosen from the
+ * CPU at the first call and kept in an atomic variable; threads that race to
+ * choose it find the same path and store the same value. Its tables are
+ * constants and each call's working data is on the caller's stack.
  */
 #ifndef TQVELMORA_H
 #define TQVELMORA_H
