@@ -81,7 +81,7 @@ def check_resources(settings, path, what):
         failures.append(f"{what}: version record {quad}: {record}")
     strings = record["strings"] if record else {}
     for name, value in (("ProductName", "Kestrune"), ("ProductVersion", settings.version),
-                        ("FileVersion", settings.version)):
+                        ("FileVersion", settings.version), ("CompanyName", "The Kestrune developers")):
         if strings.get(name) != value:
             failures.append(f"{what}: {name} = {value!r}, not {strings.get(name)!r}")
     if pe_resources.ico_file_images(settings.icon) not in pe_resources.icon_groups(path):
