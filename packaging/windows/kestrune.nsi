@@ -243,11 +243,39 @@ Function RunInstalledProgram
     Exec '"$WINDIR\explorer.exe" "$INSTDIR\${EXE}"'
 FunctionEnd
 
+; Removes FOLDER if it is empty, and then the empty folders above it up to
+; CREATED, the highest folder that its install made; nothing above CREATED,
+; and nothing if CREATED does not hold FOLDER (comparisons ignore letter
+; case). Not /r: files the user put there stay, and so do their folders.
+; Uses $R5 to $R8.
+!macro RemoveMadeFolders FOLDER CREATED
+    StrCpy $R5 "${CREATED}"
+    StrCpy $R6 "${FOLDER}"
+    RMDir "$R6"
+    StrLen $R7 "$R5"
+    StrCpy $R8 "$R6" $R7
+    ${If} $R8 != $R5
+        StrCpy $R5 ""
+    ${EndIf}
+    ${Do}
+        ${If} $R5 == ""
+        ${OrIf} $R6 == $R5
+            ${Break}
+        ${EndIf}
+        ${GetParent} "$R6" $R6
+        ${If} $R6 == ""
+            ${Break}
+        ${EndIf}
+        RMDir "$R6"
+    ${Loop}
+!macroend
+
 Section "Kestrune"
     !insertmacro RefuseIfRunning "$INSTDIR"
     ; An earlier install of this kind, possibly in another folder: its own
     ; uninstaller, run in place (_?=), takes away exactly what it put there.
     ReadRegStr $0 SHCTX "${APP_KEY}" "InstallDir"
+    ReadRegStr $2 SHCTX "${APP_KEY}" "CreatedFolder"
     ${If} $0 != ""
     ${AndIf} ${FileExists} "$0\${UNINSTALLER}"
         !insertmacro RefuseIfRunning "$0"
@@ -256,9 +284,10 @@ Section "Kestrune"
             MessageBox MB_OK|MB_ICONSTOP "The earlier Kestrune in $0 could not be removed (error $1)." /SD IDOK
             !insertmacro QuitWith 4
         ${EndIf}
-        ; Run in place, the old uninstaller cannot remove itself.
+        ; Run in place, the old uninstaller cannot remove itself, nor so its
+        ; folder and the folders above that its install made.
         Delete "$0\${UNINSTALLER}"
-        RMDir "$0"
+        !insertmacro RemoveMadeFolders "$0" "$2"
     ${EndIf}
 
     ; The highest folder that the install makes (all of $INSTDIR's that do
@@ -371,29 +400,10 @@ Section "Uninstall"
     !insertmacro RefuseIfRunning "$INSTDIR"
     !insertmacro RemovePayload
     Delete "$INSTDIR\${UNINSTALLER}"
-    ; Not /r: files the user put there stay, and so does their folder. So do
-    ; the folders above it that the install did not make, or that hold
-    ; something else now.
+    ; The folders above it that the install did not make, or that hold
+    ; something else now, stay.
     ReadRegStr $5 SHCTX "${APP_KEY}" "CreatedFolder"
-    RMDir "$INSTDIR"
-    ; Only a folder that holds $INSTDIR (comparisons ignore letter case).
-    StrLen $7 "$5"
-    StrCpy $8 "$INSTDIR" $7
-    ${If} $8 != $5
-        StrCpy $5 ""
-    ${EndIf}
-    StrCpy $6 "$INSTDIR"
-    ${Do}
-        ${If} $5 == ""
-        ${OrIf} $6 == $5
-            ${Break}
-        ${EndIf}
-        ${GetParent} "$6" $6
-        ${If} $6 == ""
-            ${Break}
-        ${EndIf}
-        RMDir "$6"
-    ${Loop}
+    !insertmacro RemoveMadeFolders "$INSTDIR" "$5"
     Delete "$SMPROGRAMS\${APP_NAME}.lnk"
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
     DeleteRegKey SHCTX "${APP_KEY}"
