@@ -3,7 +3,14 @@
 #   kestrune-<version>-win64.zip   one folder Kestrune-<version> that runs from
 #                                  wherever it is unpacked
 #   kestrune-<version>-setup.exe   the NSIS installer (packaging/windows/)
-# The version is the CMake project's, read from the build folder's cache.
+# The version is the CMake project's, read from the build folder's cache, and
+# so is the homepage (KESTRUNE_HOMEPAGE_URL, which the environment's
+# KESTRUNE_HOMEPAGE_URL overrides) that the installer's entry names.
+#
+# The program and its DLLs ship without symbols. Where the environment gives
+# a certificate (scripts/sign-windows.sh: KESTRUNE_SIGN_PKCS12, or
+# KESTRUNE_SIGN_CERT and KESTRUNE_SIGN_KEY), the program, its DLLs, the
+# uninstaller and the installer are signed with it; without one they are not.
 #
 # usage: scripts/package-windows.sh [BUILD_DIR [OUT_DIR]]
 #   BUILD_DIR  the Windows build folder (default build/windows)
@@ -23,7 +30,17 @@ cxx=${KESTRUNE_MINGW_CXX:-x86_64-w64-mingw32-g++-posix}
 die() { echo "package-windows.sh: $*" >&2; exit 1; }
 
 [[ -f "$build/CMakeCache.txt" ]] || die "$build is no CMake build folder"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+version=$(cache_value CMAKE_PROJECT_VERSION)
+description=$(cache_value CMAKE_PROJECT_DESCRIPTION)
+homepage=${KESTRUNE_HOMEPAGE_URL-$(cache_value KESTRUNE_HOMEPAGE_URL)}
+# Both are written into the installer's script as strings: nothing that NSIS
+# would read as a variable, a quote or an escape.
+web_address='^https?://[A-Za-z0-9._~:/?#@!&+,;=%-]+$'
+plain_text='^[A-Za-z0-9 .,+-]*$'
+[[ -z "$homepage" || "$homepage" =~ $web_address ]] ||
+    die "KESTRUNE_HOMEPAGE_URL is no plain http or https address: $homepage"
+[[ "$description" =~ $plain_text ]] || die "the project description has characters NSIS would read as code"
 [[ "$version" =~ ^[0-9]+(\.[0-9]+){0,3}$ ]] || die "no project version in $build/CMakeCache.txt"
 # The version record wants four numbers: "1.00" is 1.0.0.0.
 IFS=. read -r -a numbers <<<"$version"
@@ -80,13 +97,33 @@ stage="$out/$name"
 rm -rf "$out"
 mkdir -p "$stage" "$out/nsis"
 cp "${shipped[@]}" "$stage/"
-# Debian's MinGW runtime DLLs carry their debugging information (libstdc++
-# alone 20 MiB of it); what ships needs none.
+# What ships needs no symbols: neither the debugging information (Debian's
+# MinGW runtime DLLs carry 20 MiB of it for libstdc++ alone) nor the COFF
+# symbol table, which the linker leaves in every image and which is half of
+# kestrune.exe. The relocations stay.
 for file in "${shipped[@]}"; do
-    "$strip" --strip-debug "$stage/$(basename "$file")"
+    "$strip" --strip-all "$stage/$(basename "$file")"
 done
+signing=false
+if "$top/scripts/sign-windows.sh" --wanted; then
+    signing=true
+    export KESTRUNE_SIGN_URL=${KESTRUNE_SIGN_URL:-$homepage}
+    for file in "${shipped[@]}"; do
+        "$top/scripts/sign-windows.sh" "$stage/$(basename "$file")"
+    done
+fi
 crlf "$top/packaging/debian/copyright" >"$stage/copyright.txt"
-sed "s/@VERSION@/$version/g" "$top/packaging/windows/README.txt.in" | crlf >"$stage/README.txt"
+# The readme names the DLLs that ship: "tqVelmora.dll" or "tqVelmora.dll,
+# a.dll and b.dll".
+dlls=()
+for file in "${shipped[@]}"; do
+    [[ "$file" == *.dll ]] && dlls+=("$(basename "$file")")
+done
+dll_list=${dlls[0]}
+for ((i = 1; i < ${#dlls[@]}; i++)); do
+    dll_list+=$([[ $i -eq $((${#dlls[@]} - 1)) ]] && echo " and " || echo ", ")${dlls[i]}
+done
+sed "s/@VERSION@/$version/g; s/@DLLS@/$dll_list/g" "$top/packaging/windows/README.txt.in" | crlf >"$stage/README.txt"
 
 zip_file="$out/kestrune-$version-win64.zip"
 (cd "$out" && zip -q -X -r "$zip_file" "$name")
@@ -110,10 +147,16 @@ nsis_string() { local s=${1//\$/\$\$}; printf '"%s"' "$s"; }
 } >"$payload"
 
 setup_file="$out/kestrune-$version-setup.exe"
+nsis_options=()
+[[ -n "$homepage" ]] && nsis_options+=("-DHOMEPAGE=$homepage")
+# makensis signs the uninstaller that it writes into the installer.
+$signing && nsis_options+=("-DSIGN=\"$top/scripts/sign-windows.sh\" \"%1\"")
 makensis -V2 -WX -NOCD \
     "-DVERSION=$version" "-DVERSION_QUAD=$quad" "-DPAYLOAD=$payload" \
-    "-DICON=$top/resources/icon/kestrune.ico" "-DOUTFILE=$setup_file" \
+    "-DICON=$top/resources/icon/kestrune.ico" "-DLICENSE=$stage/copyright.txt" \
+    "-DDESCRIPTION=$description" "-DOUTFILE=$setup_file" "${nsis_options[@]}" \
     "$top/packaging/windows/kestrune.nsi"
+$signing && "$top/scripts/sign-windows.sh" "$setup_file"
 
 ls -l "$zip_file" "$setup_file"
 "$top/scripts/package-windows-sdk.sh" "$build" "$out" # the tqVelmora SDK zip

@@ -3,14 +3,17 @@
 
 The picture is a bold "K" with a gold key beneath it, outlined in black. It is
 described once as shapes in a 32-unit square and sampled at pixel centres, so
-the 32x32 and 16x16 pictures come from the same drawing.
+every picture comes from the same drawing; the SVG draws the same shapes as
+vectors.
 
 Writes into the output folder (default: this script's folder):
   kestrune.ico     three pictures: 32x32 in 2 colours (1 bpp), 32x32 in 16
                    colours (4 bpp) and 16x16 in 16 colours (4 bpp), each a
                    BMP-in-ICO image with its XOR bitmap and AND mask
-  kestrune-32.png  the 16-colour 32x32 picture with transparency
-  kestrune-16.png  the 16-colour 16x16 picture with transparency
+  kestrune-N.png   the 16-colour NxN picture with transparency, for N = 16,
+                   32 (the Windows pictures), 48, 64, 128 and 256 (for the
+                   hicolor theme, where software centres want 64 or more)
+  kestrune.svg     the scalable picture
 
 The output depends on nothing but this file: running it again gives the same
 bytes. Python 3 standard library only.
@@ -63,15 +66,31 @@ def _shape_at(x, y):
     return EMPTY
 
 
+def _grown(filled, reach):
+    """filled (rows of booleans) grown by reach pixels in each direction,
+    diagonals included: one pass along the rows, one along the columns."""
+    size = len(filled)
+
+    def along(line):
+        return [any(line[max(0, i - reach):i + reach + 1]) for i in range(size)]
+
+    rows = [along(line) for line in filled]
+    columns = [along([rows[r][c] for r in range(size)]) for c in range(size)]
+    return [[columns[c][r] for c in range(size)] for r in range(size)]
+
+
 def draw(size, colours, outline):
     """Rows of palette indexes (None is transparent) for a size x size picture.
 
     colours maps each part of the drawing to a palette index; the outline, if
-    asked for, is black in every palette (too heavy for the smallest picture).
+    asked for, is black in every palette (too heavy for the smallest picture)
+    and one unit of the drawing wide: one pixel at 32x32, more in the larger
+    pictures.
     """
     scale = 32 / size
     parts = [[_shape_at((col + 0.5) * scale, (row + 0.5) * scale) for col in range(size)]
              for row in range(size)]
+    near = _grown([[part != EMPTY for part in line] for line in parts], max(1, size // 32))
     rows = []
     for row in range(size):
         line = []
@@ -79,11 +98,8 @@ def draw(size, colours, outline):
             part = parts[row][col]
             if part != EMPTY:
                 line.append(colours[part])
-                continue
-            near = any(0 <= row + dr < size and 0 <= col + dc < size
-                       and parts[row + dr][col + dc] != EMPTY
-                       for dr in (-1, 0, 1) for dc in (-1, 0, 1))
-            line.append(BLACK if outline and near else None)
+            else:
+                line.append(BLACK if outline and near[row][col] else None)
         rows.append(line)
     return rows
 
@@ -152,12 +168,61 @@ def png_file(rows, palette):
             + chunk(b"IEND", b""))
 
 
+def _hex(index):
+    return "#%02x%02x%02x" % PALETTE_16[index]
+
+
+def svg_file():
+    """The drawing of _shape_at as an SVG in the same 32-unit square: the
+    outline is the shapes drawn one unit wider in black, under the shapes."""
+    # (shape, x-clip) pairs: each shape as SVG elements without paint, and
+    # whether it is cut at x = 10 as the letter's arms are.
+    letter_arms = ('<path d="M11 13L25 4M13 11L24.5 18.5" fill="none" stroke-linecap="round" '
+                   'stroke-width="{w}" stroke="{c}" clip-path="url(#{clip})"/>')
+    ring = '<circle cx="8" cy="26.5" r="3.5" fill="none" stroke-width="{w}" stroke="{c}"/>'
+    boxes = [(5, 2, 4.5, 19, LETTER), (9.5, 2, 1.5, 19, LETTER_SHADE), (12, 25, 17, 2, KEY),
+             (12, 27, 17, 1, KEY_SHADE), (22, 28, 2.5, 3, KEY), (26, 28, 2.5, 3, KEY)]
+
+    def box(x, y, w, h, fill, grow):
+        return (f'<rect x="{x - grow:g}" y="{y - grow:g}" width="{w + 2 * grow:g}" height="{h + 2 * grow:g}" '
+                f'fill="{fill}"/>')
+
+    black = _hex(BLACK)
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 32 32">',
+        '  <title>Kestrune</title>',
+        '  <defs>',
+        '    <clipPath id="arms"><rect x="10" y="0" width="22" height="32"/></clipPath>',
+        '    <clipPath id="arms-outline"><rect x="9" y="0" width="23" height="32"/></clipPath>',
+        '  </defs>',
+        '  <g id="outline">',
+        '    ' + letter_arms.format(w=8, c=black, clip="arms-outline"),
+        '    ' + ring.format(w=4.6, c=black),
+    ]
+    lines += ['    ' + box(x, y, w, h, black, 1) for x, y, w, h, _ in boxes]
+    lines += [
+        '  </g>',
+        '  <g id="shapes">',
+        # The arms first: where they meet the stem, the stem's colours win.
+        '    ' + letter_arms.format(w=6, c=_hex(COLOURS_16[LETTER]), clip="arms"),
+        '    ' + ring.format(w=2.6, c=_hex(COLOURS_16[KEY])),
+    ]
+    lines += ['    ' + box(x, y, w, h, _hex(COLOURS_16[part]), 0) for x, y, w, h, part in boxes]
+    lines += ['  </g>', '</svg>', '']
+    return "\n".join(lines).encode("ascii")
+
+
+# The sizes of the hicolor theme's pictures, beside the Windows ones.
+THEME_SIZES = (48, 64, 128, 256)
+
+
 def outputs():
     """File name -> bytes of everything the generator writes."""
     mono32 = draw(32, COLOURS_2, outline=True)
     colour32 = draw(32, COLOURS_16, outline=True)
     colour16 = draw(16, COLOURS_16, outline=False)
-    return {
+    files = {
         "kestrune.ico": ico_file([
             (32, 2, 1, bmp_image(mono32, PALETTE_2, 1)),
             (32, 16, 4, bmp_image(colour32, PALETTE_16, 4)),
@@ -165,7 +230,11 @@ def outputs():
         ]),
         "kestrune-32.png": png_file(colour32, PALETTE_16),
         "kestrune-16.png": png_file(colour16, PALETTE_16),
+        "kestrune.svg": svg_file(),
     }
+    for size in THEME_SIZES:
+        files[f"kestrune-{size}.png"] = png_file(draw(size, COLOURS_16, outline=True), PALETTE_16)
+    return files
 
 
 def main(argv):

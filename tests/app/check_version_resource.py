@@ -28,7 +28,7 @@ def expect(pattern, what):
 
 expect(rf"^\s*FILEVERSION {numbers}\b", f"FILEVERSION {numbers}")
 expect(rf"^\s*PRODUCTVERSION {numbers}\b", f"PRODUCTVERSION {numbers}")
-for key, value in [("ProductName", "Kestrune"), ("InternalName", "Kestrune"),
+for key, value in [("ProductName", "Kestrune"), ("InternalName", "Kestrune"), ("CompanyName", "The Kestrune developers"),
                    ("FileVersion", version), ("ProductVersion", version)]:
     expect(rf'VALUE "{key}", "{re.escape(value)}"', f"{key} = {value}")
 # The icon group: 32x32 in 2 colours (1 bpp), 32x32 and 16x16 in 16 (4 bpp).

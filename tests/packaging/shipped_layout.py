@@ -29,16 +29,18 @@ def program_files(layout):
     app_id = layout["app_id"]
     share = layout["datadir"]
     icons = f"{share}/icons/hicolor"
-    return {
+    files = {
         f"{layout['bindir']}/kestrune": 0o755,
         f"{share}/applications/{app_id}.desktop": 0o644,
         f"{share}/metainfo/{app_id}.metainfo.xml": 0o644,
-        f"{icons}/16x16/apps/{app_id}.png": 0o644,
-        f"{icons}/32x32/apps/{app_id}.png": 0o644,
+        f"{icons}/scalable/apps/{app_id}.svg": 0o644,
         f"{layout['mandir']}/man1/kestrune.1.gz": 0o644,
         f"{layout['docdir']}/copyright": 0o644,
         f"{layout['docdir']}/changelog.gz": 0o644,
     }
+    for size in (16, 32, 48, 64, 128, 256):
+        files[f"{icons}/{size}x{size}/apps/{app_id}.png"] = 0o644
+    return files
 
 
 def library_files(layout, libdir):

@@ -144,3 +144,47 @@ def ico_file_images(path):
         width, height, colours, _, _, bits, size, start = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
         pictures.append((width, height, colours, bits, data[start:start + size]))
     return sorted(pictures)
+
+
+# --- Headers -----------------------------------------------------------------
+
+RT_MANIFEST = 24
+# Data directories of the optional header (PE32+ offsets).
+_BASE_RELOCATIONS, _CERTIFICATES = 5, 4
+
+
+def _headers(data):
+    """(offset of the COFF file header, offset of the data directories)."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[:2] != b"MZ" or data[pe:pe + 4] != b"PE\0\0":
+        raise ValueError("not a PE file")
+    optional = pe + 24
+    magic = struct.unpack_from("<H", data, optional)[0]
+    return pe + 4, optional + {0x10B: 96, 0x20B: 112}[magic]
+
+
+def coff_symbols(path):
+    """(file offset of the COFF symbol table, number of its symbols): both 0
+    in an image without one, as strip --strip-all leaves it."""
+    data = open(path, "rb").read()
+    header, _ = _headers(data)
+    return struct.unpack_from("<8xII", data, header)
+
+
+def data_directory(path, index):
+    """(RVA or file offset, size) of one data directory."""
+    data = open(path, "rb").read()
+    _, directories = _headers(data)
+    return struct.unpack_from("<II", data, directories + 8 * index)
+
+
+def base_relocations(path):
+    """The size of the base relocation table (which an image needs to load
+    at another address, as ASLR does)."""
+    return data_directory(path, _BASE_RELOCATIONS)[1]
+
+
+def manifest(path):
+    """The text of the application manifest (RT_MANIFEST 1), or None."""
+    found = resources(path).get((RT_MANIFEST, 1))
+    return next(iter(found.values())).decode("utf-8") if found else None

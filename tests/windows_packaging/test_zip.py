@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The portable zip: one folder with the program, its library, the DLLs they
-import that Windows lacks, a readme and the copyright; unpacked into a folder
+import that Windows lacks (all without symbols), a readme that names them and
+the copyright; unpacked into a folder
 whose path has spaces and letters outside ASCII, it runs from there under
 Wine, a press gives the round trip's boxes, and the library is loaded from
 that folder only, even with broken copies in the current folder and in
@@ -9,6 +10,7 @@ system32.
 usage: test_zip.py SETTINGS_JSON
 """
 
+import re
 import subprocess
 import sys
 import tempfile
@@ -47,6 +49,13 @@ with zipfile.ZipFile(settings.zip_file) as archive:
         expect(required in files, f"{required} in the zip")
     readme = archive.read(f"{settings.folder}/README.txt").decode("ascii")
     expect(f"Kestrune {settings.version} " in readme, "the readme names the version")
+    # It tells the user which DLLs to keep beside the program: exactly those
+    # that ship.
+    flat = " ".join(readme.split())
+    named = set(re.findall(r"[\w.-]+\.dll", flat, re.I))
+    shipped_dlls = {name for name in files if name.lower().endswith(".dll")}
+    expect(named == shipped_dlls, f"the readme names the DLLs that ship, {sorted(shipped_dlls)}: {sorted(named)}")
+    expect("other DLLs" not in flat or len(shipped_dlls) > 1, "the readme speaks of other DLLs, but there are none")
     expect("\r\n" in readme and "\n" not in readme.replace("\r\n", ""), "the readme has Windows line ends")
     copyright_text = archive.read(f"{settings.folder}/copyright.txt").decode("utf-8")
     expect(copyright_text.replace("\r\n", "\n") == settings.copyright.read_text(encoding="utf-8"),
@@ -60,6 +69,11 @@ with XServer() as server, WinePrefix(settings.wine64, settings.wineserver, serve
         archive.extractall(unpacked)
     folder = unpacked / settings.folder
     windows_folder = "C:\\users\\Public\\Zip Prüfung Ærø\\" + settings.folder
+
+    # Shipped without symbols, but with the relocations.
+    for name in sorted(n for n in files if n.lower().endswith((".exe", ".dll"))):
+        for failure in windows_packages.check_stripped(folder / name, name):
+            expect(False, failure)
 
     # Every DLL is shipped or part of Windows (here: of the fresh prefix), and
     # every DLL shipped is needed: the library, or imported by a shipped file.

@@ -31,6 +31,8 @@ class Settings:
         self.icon = Path(values["icon"])
         self.copyright = Path(values["copyright"])
         self.harness_dir = values["harness_dir"]
+        self.homepage = values["homepage"]
+        self.scripts = Path(values["scripts"])
         self.folder = f"Kestrune-{self.version}"
         self.zip_file = self.packages / f"kestrune-{self.version}-win64.zip"
         self.setup_file = self.packages / f"kestrune-{self.version}-setup.exe"
@@ -58,6 +60,11 @@ class Settings:
         windows and boxes."""
         return self.windows_program() / "window_report.exe"
 
+    def dialog_report(self):
+        """The tool that reports every control of a program's windows (an
+        installer's pages), built in this folder."""
+        return self.windows_program() / "dialog_report.exe"
+
     def expected_boxes(self):
         """The texts of the two boxes of a round trip with the build's key and
         IV: the ciphertext as OpenSSL computes it, then the plaintext."""
@@ -81,11 +88,47 @@ def check_resources(settings, path, what):
         failures.append(f"{what}: version record {quad}: {record}")
     strings = record["strings"] if record else {}
     for name, value in (("ProductName", "Kestrune"), ("ProductVersion", settings.version),
-                        ("FileVersion", settings.version)):
+                        ("FileVersion", settings.version), ("CompanyName", "The Kestrune developers")):
         if strings.get(name) != value:
             failures.append(f"{what}: {name} = {value!r}, not {strings.get(name)!r}")
     if pe_resources.ico_file_images(settings.icon) not in pe_resources.icon_groups(path):
         failures.append(f"{what}: no icon group is the application icon")
+    return failures
+
+
+def check_setup_manifest(path, what):
+    """What is wrong with the manifest of the installer or the uninstaller:
+    visual styles, DPI awareness and an install that needs no administrator
+    for a user without administrator rights."""
+    import xml.etree.ElementTree as ET
+    text = pe_resources.manifest(path)
+    if text is None:
+        return [f"{what}: no manifest"]
+    root = ET.fromstring(text)
+    failures = []
+    names = {e.get("name"): e.get("version") for e in root.iter() if e.tag.endswith("assemblyIdentity")}
+    if names.get("Microsoft.Windows.Common-Controls") != "6.0.0.0":
+        failures.append(f"{what}: no dependency on Common Controls 6: {text}")
+    settings = {e.tag.rsplit("}", 1)[-1]: (e.text or "").strip() for e in root.iter()}
+    if settings.get("dpiAware", "").lower() not in ("true", "true/pm"):
+        failures.append(f"{what}: not DPI aware: {text}")
+    if "PerMonitorV2" not in settings.get("dpiAwareness", ""):
+        failures.append(f"{what}: not per-monitor DPI aware (v2): {text}")
+    levels = [e.get("level") for e in root.iter() if e.tag.endswith("requestedExecutionLevel")]
+    if levels != ["highestAvailable"]:
+        failures.append(f"{what}: execution level {levels}, not highestAvailable")
+    return failures
+
+
+def check_stripped(path, what):
+    """What is wrong with a shipped program or DLL: any COFF symbol left, or
+    the relocations gone with them."""
+    failures = []
+    table, count = pe_resources.coff_symbols(path)
+    if (table, count) != (0, 0):
+        failures.append(f"{what}: {count} COFF symbols left (table at {table})")
+    if not pe_resources.base_relocations(path):
+        failures.append(f"{what}: the base relocations are gone")
     return failures
 
 
