@@ -1,6 +1,7 @@
 // The Qt message boxes: how text, title and flags become a QMessageBox, and
 // that the text is plain, selectable and copied by Ctrl+C.
 
+#include "DescribedBoxFlags.h"
 #include "MemoryReserve.h"
 #include "QtMessageBoxes.h"
 
@@ -178,7 +179,7 @@ void tst_QtMessageBoxes::onceMemoryRanShortOnlyTheLastReportIsShown() {
     bool refused = false;
     const SeenBox none = ShowAndInspect([&](QtMessageBoxes& boxes) {
         try {
-            boxes.show(u"Ciphertext = 00", u"Encryption Output", kestrune::MB_OK);
+            boxes.show(u"Ciphertext = 00", u"Encryption Output", kestrune::testing::MB_OK);
         } catch (const std::bad_alloc&) {
             refused = true;
         }
