@@ -10,7 +10,7 @@ import os
 import unittest
 
 import kestrune_gui as gui
-from desktop_setup import APPLICATION_TITLE, BYTES_BUTTON, DesktopTestCase, parse_arguments
+from desktop_setup import APPLICATION_TITLE, BYTES_BUTTON, HEX_BUTTON, DesktopTestCase, parse_arguments
 
 ARGS = parse_arguments()
 
@@ -96,12 +96,12 @@ class BoxTitles(DesktopTestCase):
     def test_every_title_shows_whole_and_no_box_asks_for_minimise_or_maximise(self):
         with window_manager(self.desktop):
             seen = {}
-            # The library that refuses every key: one box under the
-            # application's title; then the real library: the two boxes of a
-            # round trip.
+            # The library that refuses every key: the Hex round trip's one
+            # short box under the application's title; then the real library:
+            # the two boxes of a round trip.
             with self.desktop.program(ARGS.program, isolated=True,
                                       with_files=[ARGS.refuses_key_library]) as program:
-                self.desktop.click(program.button(BYTES_BUTTON))
+                self.desktop.click(program.button(HEX_BUTTON))
                 box = program.wait_for_box()
                 self.assertEqual(box.title, APPLICATION_TITLE, box)
                 seen[box.title] = self.inspect(program)
