@@ -22,7 +22,7 @@ constexpr QRect rect(const TwipsRect& place) {
     return QRect(toPixels(place.left), toPixels(place.top), toPixels(place.width), toPixels(place.height));
 }
 
-static_assert(toPixels(4680) == 312 && toPixels(3195) == 213 && toPixels(2115) == 141);
+static_assert(toPixels(1440) == 96 && toPixels(15) == 1 && toPixels(30) == 2);
 static_assert(toPixels(7) == 0 && toPixels(8) == 1 && toPixels(22) == 1 && toPixels(23) == 2);
 
 } // namespace kestrune::twips

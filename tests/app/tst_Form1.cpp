@@ -79,7 +79,7 @@ void tst_Form1::window() {
     QCOMPARE(f.form.windowTitle(), QStringLiteral("Form1"));
     QCOMPARE(f.form.objectName(), QStringLiteral("Form1"));
     QVERIFY(f.form.isWindow());
-    QCOMPARE(f.form.size(), QSize(312, 213)); // client area: 4680 x 3195 twips
+    QCOMPARE(f.form.size(), QSize(312, 213)); // the client area at 96 dpi
     QVERIFY(f.form.layout() == nullptr);
     QCOMPARE(f.form.findChildren<QWidget*>().size(), 2);
     // Resizable: no fixed size.
@@ -92,7 +92,7 @@ void tst_Form1::buttons_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("geometry");
 
-    // 1320, 780, 2115 x 615 and 1320, 1620, 2115 x 615 twips.
+    // The pixels at 96 dpi of the places that Form1 is described with.
     QTest::newRow("bytes") << "cmdDoBytesTest" << QStringLiteral("Do \u0060Bytes' Test") << QRect(88, 52, 141, 41);
     QTest::newRow("hex") << "cmdDoHexTest" << QStringLiteral("Do \u0060Hex' Test") << QRect(88, 108, 141, 41);
 }
