@@ -1,8 +1,8 @@
 #include "ClickDispatch.h"
 
-#include "AppInfo.h"
 #include "LibraryUnavailable.h"
 #include "MemoryReserve.h"
+#include "UnexpectedErrorText.h"
 #include "Utf8Text.h"
 
 #include <cstdio>
@@ -17,8 +17,16 @@ namespace {
 
 Text FromUtf8(const char* message) { return TextFromUtf8(message); }
 
-// "An unexpected error ended <the application's name>".
-Text UnexpectedError() { return u"An unexpected error ended " + FromUtf8(appinfo::kName); }
+bool IsOutOfMemory(const std::exception_ptr& error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 // Writes text and a newline to stderr in UTF-8, a piece at a time, asking
 // for no memory (stderr has no buffer to allocate).
@@ -62,26 +70,32 @@ void WriteToStandardError(const Text& text) noexcept {
 
 void EndAtOnce(int status) { std::_Exit(status); }
 
-ClickDispatch::ClickDispatch(MessageBoxes& boxes, Terminate terminate, Terminate endAtOnce)
-    : boxes_(boxes), lastReport_(nullptr), terminate_(std::move(terminate)), endAtOnce_(std::move(endAtOnce)),
-      fallbackText_(UnexpectedError() + u".") {}
+ClickDispatch::ClickDispatch(ClickHandlers& handlers, MessageBoxes& boxes, Terminate terminate, Terminate endAtOnce)
+    : handlers_(handlers), boxes_(boxes), lastReport_(nullptr), terminate_(std::move(terminate)),
+      endAtOnce_(std::move(endAtOnce)), fallbackText_(UnexpectedErrorText(nullptr)),
+      outOfMemoryText_(UnexpectedErrorText(std::make_exception_ptr(std::bad_alloc()))) {}
 
-ClickDispatch::ClickDispatch(MessageBoxes& boxes, LastReport& lastReport, Terminate terminate, Terminate endAtOnce)
-    : ClickDispatch(boxes, std::move(terminate), std::move(endAtOnce)) {
+ClickDispatch::ClickDispatch(ClickHandlers& handlers, MessageBoxes& boxes, LastReport& lastReport, Terminate terminate,
+                             Terminate endAtOnce)
+    : ClickDispatch(handlers, boxes, std::move(terminate), std::move(endAtOnce)) {
     lastReport_ = &lastReport;
 }
 
-void ClickDispatch::run(const std::function<void()>& handler) noexcept {
-    Text unexpected;
+void ClickDispatch::press(Form1Button button) noexcept {
+    std::exception_ptr unexpected;
     bool boxesFailed = false;
     try {
         try {
-            handler();
+            // Exactly one handler per press.
+            switch (button) {
+            case Form1Button::cmdDoBytesTest: handlers_.cmdDoBytesTest_Click(); break;
+            case Form1Button::cmdDoHexTest: handlers_.cmdDoHexTest_Click(); break;
+            }
         } catch (const LibraryUnavailable& error) {
             // Memory ran short on the way: that is what the press ends with.
             if (memory::RanShort()) throw std::bad_alloc();
             try {
-                boxes_.show(FromUtf8(error.what()), std::nullopt, MB_ICONERROR);
+                boxes_.show(FromUtf8(error.what()), std::nullopt, BoxFlags::IconError);
             } catch (...) {
                 boxesFailed = true;
                 throw;
@@ -90,27 +104,37 @@ void ClickDispatch::run(const std::function<void()>& handler) noexcept {
         // Memory ran out under the handler, and the reserve carried it through.
         if (!memory::RanShort()) return;
         throw std::bad_alloc();
-    } catch (const std::exception& error) {
+    } catch (...) {
         // From the handler, or from the box that reported LibraryUnavailable.
-        try {
-            unexpected = UnexpectedError() + u": " + FromUtf8(error.what());
-        } catch (...) {
-            unexpected.clear();
-        }
-    } catch (...) {}
+        unexpected = std::current_exception();
+    }
     reportUnexpected(unexpected, boxesFailed);
 }
 
-void ClickDispatch::reportUnexpected(const Text& text, bool boxesFailed) noexcept {
-    const Text& report = text.empty() ? fallbackText_ : text;
-    WriteToStandardError(report);
+void ClickDispatch::reportUnexpected(const std::exception_ptr& error, bool boxesFailed) noexcept {
+    // Out of memory, the texts made in advance; else the error's own, if
+    // there is room to make them.
+    const bool outOfMemory = IsOutOfMemory(error);
+    Text text, detail;
+    if (!outOfMemory) {
+        try {
+            text = UnexpectedErrorText(error);
+            detail = UnexpectedErrorDetail(error);
+        } catch (...) {
+            text.clear();
+            detail.clear();
+        }
+    }
+    const Text& fallback = outOfMemory ? outOfMemoryText_ : fallbackText_;
+    const Text& report = text.empty() ? fallback : text;
+    WriteToStandardError(detail.empty() ? report : detail);
     bool shown = false;
     if (!boxesFailed) {
         try {
             if (lastReport_ != nullptr) {
                 lastReport_->report(report);
             } else {
-                boxes_.show(report, std::nullopt, MB_ICONERROR);
+                boxes_.show(report, std::nullopt, BoxFlags::IconError);
             }
             shown = true;
         } catch (...) {

@@ -23,7 +23,7 @@ Text HexOfBytes(Library& lib, const Bytes& bytes) {
     if (m <= 0) {
         return {};
     }
-    buffer.resize(KeptCount(m, buffer.size()));
+    buffer.resize(FilledCount("CNV_HexStrFromBytes", m, buffer.size(), "characters"));
     return buffer;
 }
 
@@ -58,7 +58,7 @@ Bytes BytesFromHex(Library& lib, Text& hex) {
     if (m <= 0) {
         return {};
     }
-    bytes.resize(KeptCount(m, bytes.size()));
+    bytes.resize(FilledCount("CNV_BytesFromHexStr", m, bytes.size(), "bytes"));
     return bytes;
 }
 

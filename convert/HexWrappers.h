@@ -6,7 +6,8 @@
 //
 // Outputs whose size the caller cannot know are asked for twice: a sizing call
 // with capacity 0, then a filling call with a buffer of the size announced. A
-// filling call's result never makes a wrapper keep more than its buffer.
+// filling call that reports more than the room it was given raises
+// ImpossibleLibraryResult.
 
 #include "Library.h"
 #include "Text.h"
@@ -19,18 +20,19 @@ namespace kestrune {
 // `bytes` is empty (no library call), when either call returns 0 or less, or
 // when any error is raised inside: this is the one wrapper that traps errors.
 // If the filling call reports fewer characters than announced, only those are
-// kept.
+// kept; more than its buffer gives the empty text too.
 Text HexFromBytes(Library& lib, const Bytes& bytes);
 
 // The hex of the text's single-byte form, or the empty text when `text` is
-// empty (no library call) or either call returns 0 or less. Errors pass on.
+// empty (no library call) or either call returns 0 or less. Errors pass on,
+// ImpossibleLibraryResult among them.
 Text HexFromText(Library& lib, const Text& text);
 
 // The bytes that `hex` encodes, or no elements when either call returns 0 or
 // less; only the bytes the filling call reports are kept. An empty `hex` goes
 // to the library like any other. After each call `hex` is replaced by the copy
 // handed to the library, converted back (the same digits for a hex text).
-// Errors pass on.
+// Errors pass on, ImpossibleLibraryResult among them.
 Bytes BytesFromHex(Library& lib, Text& hex);
 
 // The text whose single-byte form `hex` encodes, or the empty text when `hex`

@@ -1,6 +1,8 @@
 #pragma once
 // Lengths cross into the library as signed 32-bit integers.
 
+#include "ImpossibleLibraryResult.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -24,6 +26,19 @@ inline std::size_t KeptCount(std::int32_t count, std::size_t size) {
         return 0;
     }
     return static_cast<std::size_t>(count) < size ? static_cast<std::size_t>(count) : size;
+}
+
+// The count of a filling call that was given `capacity` units of room, 0
+// for a failure (0 or less); a count beyond the room raises
+// ImpossibleLibraryResult.
+inline std::size_t FilledCount(const char* operation, std::int32_t count, std::size_t capacity, const char* unit) {
+    if (count <= 0) {
+        return 0;
+    }
+    if (static_cast<std::size_t>(count) > capacity) {
+        throw ImpossibleLibraryResult(operation, count, capacity, unit);
+    }
+    return static_cast<std::size_t>(count);
 }
 
 } // namespace kestrune

@@ -9,8 +9,13 @@
 
 namespace kestrune {
 
-inline constexpr std::int32_t MB_OK = 0;         // an OK button, no icon
-inline constexpr std::int32_t MB_ICONERROR = 16; // an OK button and the error icon
+// The flags of a box: the values that Windows gives MB_OK and MB_ICONERROR,
+// under names of their own, so that this header and <windows.h> can be
+// included in either order.
+struct BoxFlags {
+    static constexpr std::int32_t Ok = 0;         // an OK button, no icon
+    static constexpr std::int32_t IconError = 16; // an OK button and the error icon
+};
 
 class MessageBoxes {
 public:

@@ -60,11 +60,12 @@ void RunBytesRoundTrip(RoundTripContext& context) {
     // The cipher would read past a shorter key or IV, so such settings end
     // the run before any use.
     if (key.size() != kKeyBytes) {
-        boxes.show(u"The setting TestKeyHex must give a 24-byte key (48 hex digits).", std::nullopt, MB_ICONERROR);
+        boxes.show(u"The setting TestKeyHex must give a 24-byte key (48 hex digits).", std::nullopt,
+                   BoxFlags::IconError);
         return;
     }
     if (iv.size() != kIvBytes) {
-        boxes.show(u"The setting TestIvHex must give an 8-byte IV (16 hex digits).", std::nullopt, MB_ICONERROR);
+        boxes.show(u"The setting TestIvHex must give an 8-byte IV (16 hex digits).", std::nullopt, BoxFlags::IconError);
         return;
     }
 
@@ -75,38 +76,39 @@ void RunBytesRoundTrip(RoundTripContext& context) {
     std::uint8_t scratch = 0;
     const std::int32_t n = lib.PAD_BytesBlock(&scratch, 0, &plaintext.at(0), plaintextLength, kBlockLength, kNoOptions);
     if (n <= 0) {
-        boxes.show(u"Unable to pad the plaintext. Error = " + Decimal(n), std::nullopt, MB_ICONERROR);
+        boxes.show(u"Unable to pad the plaintext. Error = " + Decimal(n), std::nullopt, BoxFlags::IconError);
         return;
     }
     Bytes work(static_cast<std::size_t>(n));
     const std::int32_t m =
         lib.PAD_BytesBlock(&work.at(0), n, &plaintext.at(0), plaintextLength, kBlockLength, kNoOptions);
     if (m <= 0) {
-        boxes.show(u"Unable to pad the plaintext. Error = " + Decimal(m), std::nullopt, MB_ICONERROR);
+        boxes.show(u"Unable to pad the plaintext. Error = " + Decimal(m), std::nullopt, BoxFlags::IconError);
         return;
     }
-    // A count beyond the buffer must not carry the cipher past its end.
-    const auto length = static_cast<std::int32_t>(KeptCount(m, work.size()));
+    // A count beyond the buffer ends the run before the cipher could go past
+    // its end.
+    const auto length = static_cast<std::int32_t>(FilledCount("PAD_BytesBlock", m, work.size(), "bytes"));
 
     std::int32_t r = CipherInPlace(lib, work, length, key, kEncrypt, iv);
     if (r != 0) {
-        boxes.show(u"Encryption failed. Error = " + Decimal(r), std::nullopt, MB_ICONERROR);
+        boxes.show(u"Encryption failed. Error = " + Decimal(r), std::nullopt, BoxFlags::IconError);
         return;
     }
-    boxes.show(u"Ciphertext = " + HexFromBytes(lib, work), u"Encryption Output", MB_OK);
+    boxes.show(u"Ciphertext = " + HexFromBytes(lib, work), u"Encryption Output", BoxFlags::Ok);
 
     r = CipherInPlace(lib, work, length, key, kDecrypt, iv);
     if (r != 0) {
-        boxes.show(u"Decryption failed. Error = " + Decimal(r), std::nullopt, MB_OK);
+        boxes.show(u"Decryption failed. Error = " + Decimal(r), std::nullopt, BoxFlags::Ok);
         return;
     }
     const std::int32_t k = lib.PAD_UnpadBytes(work.data(), length, work.data(), length, kBlockLength, kNoOptions);
     if (k < 0) {
-        boxes.show(u"Decryption failed. Error = " + Decimal(k), std::nullopt, MB_OK);
+        boxes.show(u"Decryption failed. Error = " + Decimal(k), std::nullopt, BoxFlags::Ok);
         return;
     }
-    work.resize(KeptCount(k, static_cast<std::size_t>(length)));
-    boxes.show(u"[" + TextFromSingleByte(work) + u"]", u"Decryption Output", MB_OK);
+    work.resize(FilledCount("PAD_UnpadBytes", k, static_cast<std::size_t>(length), "bytes"));
+    boxes.show(u"[" + TextFromSingleByte(work) + u"]", u"Decryption Output", BoxFlags::Ok);
 }
 
 void RunHexRoundTrip(RoundTripContext& context) {
@@ -127,15 +129,15 @@ void RunHexRoundTrip(RoundTripContext& context) {
     Text ciphertextHex(paddedHex.size(), u' ');
     std::int32_t r = CipherHex(lib, ciphertextHex, paddedHex, keyHex, kEncrypt, ivHex);
     if (r != 0) {
-        boxes.show(u"Encryption failed. Error = " + Decimal(r), std::nullopt, MB_OK);
+        boxes.show(u"Encryption failed. Error = " + Decimal(r), std::nullopt, BoxFlags::Ok);
         return;
     }
-    boxes.show(u"Ciphertext = " + ciphertextHex, u"Encryption Output", MB_OK);
+    boxes.show(u"Ciphertext = " + ciphertextHex, u"Encryption Output", BoxFlags::Ok);
 
     Text decryptedHex(ciphertextHex.size(), u' ');
     r = CipherHex(lib, decryptedHex, ciphertextHex, keyHex, kDecrypt, ivHex);
     if (r != 0) {
-        boxes.show(u"Decryption failed. Error = " + Decimal(r), std::nullopt, MB_OK);
+        boxes.show(u"Decryption failed. Error = " + Decimal(r), std::nullopt, BoxFlags::Ok);
         return;
     }
 
@@ -143,13 +145,10 @@ void RunHexRoundTrip(RoundTripContext& context) {
     // UnpadHexBlocks gives back its input on failure; valid padding always
     // removes at least one byte.
     if (unpaddedHex.size() == decryptedHex.size()) {
-        boxes.show(u"Decryption failed", std::nullopt, MB_OK);
+        boxes.show(u"Decryption failed", std::nullopt, BoxFlags::Ok);
         return;
     }
-    boxes.show(u"[" + TextFromHex(lib, unpaddedHex) + u"]", u"Decryption Output", MB_OK);
+    boxes.show(u"[" + TextFromHex(lib, unpaddedHex) + u"]", u"Decryption Output", BoxFlags::Ok);
 }
-
-void cmdDoBytesTest_Click(RoundTripContext& context) { RunBytesRoundTrip(context); }
-void cmdDoHexTest_Click(RoundTripContext& context) { RunHexRoundTrip(context); }
 
 } // namespace kestrune

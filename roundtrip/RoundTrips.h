@@ -2,6 +2,7 @@
 // The module basTDEATests: the two Triple-DES round trips and the click handlers of the
 // buttons that run them.
 
+#include "ClickHandlers.h"
 #include "Library.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
@@ -23,13 +24,22 @@ struct RoundTripContext {
 // naming the stage and the library's result. Errors are not trapped.
 void RunBytesRoundTrip(RoundTripContext& context);
 
-// The same round trip on hex texts. Every box has flags MB_OK; a failed
+// The same round trip on hex texts. Every box has BoxFlags::Ok; a failed
 // unpadding shows "Decryption failed" without a code. Errors are not trapped.
 void RunHexRoundTrip(RoundTripContext& context);
 
-// Click handlers of cmdDoBytesTest and cmdDoHexTest: each runs its round trip
-// once and returns; neither traps errors.
-void cmdDoBytesTest_Click(RoundTripContext& context);
-void cmdDoHexTest_Click(RoundTripContext& context);
+// The click handlers of cmdDoBytesTest and cmdDoHexTest: each runs its round
+// trip once, with one context, and returns; neither traps errors.
+class RoundTripHandlers final : public ClickHandlers {
+public:
+    // context must outlive every press.
+    explicit RoundTripHandlers(RoundTripContext& context) : context_(context) {}
+
+    void cmdDoBytesTest_Click() override { RunBytesRoundTrip(context_); }
+    void cmdDoHexTest_Click() override { RunHexRoundTrip(context_); }
+
+private:
+    RoundTripContext& context_;
+};
 
 } // namespace kestrune

@@ -30,7 +30,7 @@ namespace {
 bool RoomMadeForAnotherTry() {
     if (kestrune::memory::GiveBackReserve()) return true;
     if (!kestrune::memory::RanShort()) return false; // no reserve ever set aside
-    static const char message[] = "An unexpected error ended Kestrune: out of memory\n";
+    static const char message[] = "Kestrune ran out of memory.\n";
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
     _exit(kestrune::kUnexpectedErrorStatus);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// Form1, the program's only window: two push buttons at fixed places, each
-// running its click handler through the click dispatch.
+// Form1, the program's only window, as Qt shows it: the shared description
+// (Form1Description.h) rendered as a QWidget with two push buttons at fixed
+// places, each press delivered to the click dispatch.
 
 #include "ClickDispatch.h"
-#include "ClickHandlers.h"
+#include "Form1Description.h"
 
 #include <QWidget>
 
@@ -15,19 +16,13 @@ class Form1 : public QWidget {
     Q_OBJECT
 
 public:
-    // handlers run on the presses of the buttons, through dispatch; they must
-    // outlive the window.
-    Form1(ClickHandlers& handlers, ClickDispatch dispatch, QWidget* parent = nullptr);
-
-private slots:
-    void cmdDoBytesTest_Click();
-    void cmdDoHexTest_Click();
+    // presses must outlive the window.
+    explicit Form1(ClickDispatch& presses, QWidget* parent = nullptr);
 
 private:
-    QPushButton* addButton(const char* name, const QString& caption, const QRect& geometry);
+    QPushButton* addButton(const ButtonDescription& description);
 
-    ClickHandlers& handlers_;
-    ClickDispatch dispatch_;
+    ClickDispatch& presses_;
 };
 
 } // namespace kestrune

@@ -1,11 +1,10 @@
 #include "AppInfo.h"
 #include "ApplicationIcon.h"
-#include "BuiltInSettings.h"
+#include "EventLoopExit.h"
 #include "Form1.h"
 #include "MemoryReserve.h"
+#include "Program.h"
 #include "QtMessageBoxes.h"
-#include "RoundTripHandlers.h"
-#include "TqVelmoraBinding.h"
 
 #include <QApplication>
 
@@ -27,12 +26,9 @@ int main(int argc, char* argv[]) {
     QApplication app(qtArgc, qtArgv);
     QApplication::setWindowIcon(kestrune::applicationIcon());
 
-    kestrune::TqVelmoraBinding library;
-    kestrune::BuiltInSettings settings;
     kestrune::QtMessageBoxes boxes(QApplication::applicationName());
-    kestrune::RoundTripContext context{library, settings, boxes};
-    kestrune::RoundTripHandlers handlers(context);
-    kestrune::Form1 form(handlers, kestrune::ClickDispatch(boxes, boxes));
+    kestrune::Program program(boxes, boxes, kestrune::LeaveEventLoop);
+    kestrune::Form1 form(program.presses());
     form.show();
     return app.exec();
 }

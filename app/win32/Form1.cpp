@@ -4,7 +4,8 @@
 
 #include "KestruneResources.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <string>
 #include <system_error>
 
 namespace kestrune::win32 {
@@ -15,15 +16,10 @@ constexpr wchar_t kClassName[] = L"KestruneForm1";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW; // resizable, with a caption bar
 constexpr DWORD kExtendedStyle = 0;
 
-// Client area and buttons, in twips.
-constexpr int kClientWidth = 4680, kClientHeight = 3195;
-struct ButtonPlace {
-    int id, left, top, width, height;
-    const wchar_t* caption;
-};
-constexpr int kBytesId = 101, kHexId = 102;
-constexpr ButtonPlace kBytesButton{kBytesId, 1320, 780, 2115, 615, L"Do `Bytes' Test"};
-constexpr ButtonPlace kHexButton{kHexId, 1320, 1620, 2115, 615, L"Do `Hex' Test"};
+// Buttons are child windows numbered from kFirstButtonId in tab order.
+constexpr int kFirstButtonId = 101;
+
+std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
 [[noreturn]] void Fail(const char* what) {
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
@@ -46,36 +42,37 @@ void RegisterClassOnce(HINSTANCE instance, WNDPROC procedure) {
     if (!RegisterClassExW(&windowClass)) Fail("RegisterClassExW");
 }
 
-HWND CreateButton(HWND parent, HINSTANCE instance, const ButtonPlace& place) {
+HWND CreateButton(HWND parent, HINSTANCE instance, const ButtonDescription& description, int id, bool first) {
     // BS_NOTIFY: the window learns when a button gains the focus, so that the
     // default-button look can follow it. Such a button reports the second
     // click of a double click as BN_DOUBLECLICKED instead of BN_CLICKED.
-    HWND button =
-        CreateWindowExW(0, L"BUTTON", place.caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0,
-                        0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.id)), instance, nullptr);
+    // WS_GROUP on the first: the buttons are one group, which the arrow keys
+    // go round, as in a dialog box.
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY | (first ? WS_GROUP : 0);
+    HWND button = CreateWindowExW(0, L"BUTTON", Wide(description.caption).c_str(), style, 0, 0, 0, 0, parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (!button) Fail("CreateWindowExW(BUTTON)");
     return button;
 }
 
-void Place(HWND button, const ButtonPlace& place, UINT dpi) {
+void Place(HWND button, const TwipsRect& place, UINT dpi) {
     SetWindowPos(button, nullptr, twips::ToPixels(place.left, dpi), twips::ToPixels(place.top, dpi),
                  twips::ToPixels(place.width, dpi), twips::ToPixels(place.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 } // namespace
 
-Form1::Form1(HINSTANCE instance, ClickHandlers& handlers, ClickDispatch dispatch)
-    : handlers_(handlers), dispatch_(std::move(dispatch)) {
+Form1::Form1(HINSTANCE instance, ClickDispatch& presses) : presses_(presses) {
     RegisterClassOnce(instance, &Form1::WindowProcedure);
     // No position or size of its own: the system places the window, and its
     // size is set below once its DPI is known.
-    window_ = CreateWindowExW(kExtendedStyle, kClassName, L"Form1", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, nullptr, nullptr, instance, this);
+    window_ = CreateWindowExW(kExtendedStyle, kClassName, Wide(kForm1.caption).c_str(), kStyle, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
     if (!window_) Fail("CreateWindowExW(Form1)");
-    // Created in tab order: cmdDoBytesTest first, cmdDoHexTest second.
-    cmdDoBytesTest_ = CreateButton(window_, instance, kBytesButton);
-    cmdDoHexTest_ = CreateButton(window_, instance, kHexButton);
-    focused_ = cmdDoBytesTest_;
+    // Created in tab order.
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i] = CreateButton(window_, instance, kForm1.buttons[i], kFirstButtonId + static_cast<int>(i), i == 0);
+    focused_ = buttons_.front();
     SizeClientArea();
     LayOut();
 }
@@ -88,12 +85,12 @@ Form1::~Form1() {
 void Form1::Show(int showCommand) {
     ShowWindow(window_, showCommand);
     UpdateWindow(window_);
-    SetFocus(cmdDoBytesTest_);
+    SetFocus(buttons_.front());
 }
 
 void Form1::SizeClientArea() {
     const UINT dpi = GetDpiForWindow(window_);
-    RECT frame{0, 0, twips::ToPixels(kClientWidth, dpi), twips::ToPixels(kClientHeight, dpi)};
+    RECT frame{0, 0, twips::ToPixels(kForm1.clientWidth, dpi), twips::ToPixels(kForm1.clientHeight, dpi)};
     AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExtendedStyle, dpi);
     SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -101,8 +98,7 @@ void Form1::SizeClientArea() {
 
 void Form1::LayOut() {
     const UINT dpi = GetDpiForWindow(window_);
-    Place(cmdDoBytesTest_, kBytesButton, dpi);
-    Place(cmdDoHexTest_, kHexButton, dpi);
+    for (std::size_t i = 0; i < buttons_.size(); ++i) Place(buttons_[i], kForm1.buttons[i].place, dpi);
 
     // The system's message font at this DPI, not the old System font.
     NONCLIENTMETRICSW metrics{};
@@ -110,18 +106,30 @@ void Form1::LayOut() {
     if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) return;
     HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
     if (!font) return;
-    for (HWND button : {cmdDoBytesTest_, cmdDoHexTest_})
-        SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    for (HWND button : buttons_) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (font_) DeleteObject(font_);
     font_ = font;
 }
 
+bool Form1::IsButton(HWND window) const {
+    return std::find(buttons_.begin(), buttons_.end(), window) != buttons_.end();
+}
+
 bool Form1::PreTranslate(const MSG& msg) {
-    if (msg.message != WM_KEYDOWN || (msg.hwnd != cmdDoBytesTest_ && msg.hwnd != cmdDoHexTest_)) return false;
+    if (msg.message != WM_KEYDOWN || !IsButton(msg.hwnd)) return false;
     switch (msg.wParam) {
     case VK_TAB: {
         const bool backwards = GetKeyState(VK_SHIFT) < 0;
         if (HWND next = GetNextDlgTabItem(window_, msg.hwnd, backwards)) SetFocus(next);
+        return true;
+    }
+    // As in a dialog box: round the group of buttons, Up and Left backwards.
+    case VK_UP:
+    case VK_LEFT:
+    case VK_DOWN:
+    case VK_RIGHT: {
+        const bool backwards = msg.wParam == VK_UP || msg.wParam == VK_LEFT;
+        if (HWND next = GetNextDlgGroupItem(window_, msg.hwnd, backwards)) SetFocus(next);
         return true;
     }
     case VK_RETURN: Press(GetDlgCtrlID(msg.hwnd)); return true;
@@ -130,15 +138,14 @@ bool Form1::PreTranslate(const MSG& msg) {
 }
 
 void Form1::Press(int id) {
-    // Exactly one handler per press; the handler discards its procedure's result.
-    if (id == kBytesId) dispatch_.run([this] { handlers_.cmdDoBytesTest_Click(); });
-    if (id == kHexId) dispatch_.run([this] { handlers_.cmdDoHexTest_Click(); });
+    const int index = id - kFirstButtonId;
+    if (index >= 0 && static_cast<std::size_t>(index) < kForm1.buttons.size())
+        presses_.press(kForm1.buttons[static_cast<std::size_t>(index)].button);
 }
 
 void Form1::FollowFocus(HWND button) {
     focused_ = button;
-    for (HWND each : {cmdDoBytesTest_, cmdDoHexTest_})
-        SendMessageW(each, BM_SETSTYLE, each == button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    for (HWND each : buttons_) SendMessageW(each, BM_SETSTYLE, each == button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
 }
 
 LRESULT CALLBACK Form1::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,26 +1,30 @@
 #pragma once
-// Form1 on Windows: a top-level window with two push buttons at fixed places
-// in twips, each running its click handler through the click dispatch.
+// Form1 on Windows: the shared description (Form1Description.h) rendered as
+// a top-level window with two push buttons at fixed places, each press
+// delivered to the click dispatch.
 //
 // The window is no dialog, so the keys that a dialog box handles are handled
 // here, as the program's message loop hands them over (PreTranslate): Tab and
-// Shift+Tab move the focus between the buttons, Enter presses the focused
-// one, whose look is that of the default button; Space is the button's own.
-// Esc and letters press nothing.
+// Shift+Tab move the focus between the buttons, and so do the arrow keys
+// (Up and Left backwards); Enter presses the focused one, whose look is that
+// of the default button; Space is the button's own. Esc and letters press
+// nothing.
 
 #include "ClickDispatch.h"
-#include "ClickHandlers.h"
+#include "Form1Description.h"
 
 #include <windows.h>
+
+#include <array>
 
 namespace kestrune::win32 {
 
 class Form1 {
 public:
-    // handlers run on the presses of the buttons, through dispatch; they must
-    // outlive the window. Creates the window, hidden, at the place the
-    // system chooses, with its client area sized at the window's DPI.
-    Form1(HINSTANCE instance, ClickHandlers& handlers, ClickDispatch dispatch);
+    // presses must outlive the window. Creates the window, hidden, at the
+    // place the system chooses, with its client area sized at the window's
+    // DPI.
+    Form1(HINSTANCE instance, ClickDispatch& presses);
     ~Form1();
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
@@ -42,15 +46,14 @@ private:
     // window's current DPI.
     void SizeClientArea();
     void LayOut();
+    bool IsButton(HWND window) const;
     void Press(int id);
     void FollowFocus(HWND button);
 
-    ClickHandlers& handlers_;
-    ClickDispatch dispatch_;
+    ClickDispatch& presses_;
     HWND window_ = nullptr;
-    HWND cmdDoBytesTest_ = nullptr;
-    HWND cmdDoHexTest_ = nullptr;
-    HWND focused_ = nullptr; // the button that had the focus last
+    std::array<HWND, kForm1.buttons.size()> buttons_{}; // in the description's order
+    HWND focused_ = nullptr;                            // the button that had the focus last
     HFONT font_ = nullptr;
 };
 

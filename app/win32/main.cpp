@@ -1,8 +1,6 @@
 #include "AppInfo.h"
-#include "BuiltInSettings.h"
-#include "ClickDispatch.h"
-#include "RoundTripHandlers.h"
-#include "TqVelmoraBinding.h"
+#include "Program.h"
+#include "UnexpectedErrorText.h"
 #include "Utf8Text.h"
 
 #include "Form1.h"
@@ -13,6 +11,7 @@
 
 #include <exception>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -29,11 +28,10 @@ int Run(HINSTANCE instance, int showCommand) {
 
     const std::string name = kestrune::appinfo::kName;
     kestrune::win32::Win32MessageBoxes boxes(std::wstring(name.begin(), name.end()));
-    kestrune::TqVelmoraBinding library;
-    kestrune::BuiltInSettings settings;
-    kestrune::RoundTripContext context{library, settings, boxes};
-    kestrune::RoundTripHandlers handlers(context);
-    kestrune::win32::Form1 form(instance, handlers, kestrune::ClickDispatch(boxes));
+    // After an unexpected error: leave the message loop with the status,
+    // which wWinMain returns.
+    kestrune::Program program(boxes, [](int status) { PostQuitMessage(status); });
+    kestrune::win32::Form1 form(instance, program.presses());
     boxes.SetOwner(form.Window());
     form.Show(showCommand);
 
@@ -43,8 +41,21 @@ int Run(HINSTANCE instance, int showCommand) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    // 0 once the window is closed; the status that TerminateApplication gave.
+    // 0 once the window is closed; the status that the dispatch gave.
     return static_cast<int>(message.wParam);
+}
+
+// Why the window could not be made, in words for the user: the system's
+// message for a failed Win32 call, else what UnexpectedErrorText says.
+kestrune::Text StartFailure(const kestrune::Text& name) {
+    const std::exception_ptr error = std::current_exception();
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::system_error& failed) {
+        return name + u" cannot start: " + kestrune::TextFromUtf8(failed.code().message());
+    } catch (...) {
+        return kestrune::UnexpectedErrorText(error);
+    }
 }
 
 } // namespace
@@ -52,13 +63,15 @@ int Run(HINSTANCE instance, int showCommand) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     try {
         return Run(instance, showCommand);
-    } catch (const std::exception& error) {
+    } catch (...) {
         // The window could not be made (no desktop to show it on, no memory):
         // one box under the program's name, if the system can still show one.
-        const kestrune::Text name = kestrune::TextFromUtf8(kestrune::appinfo::kName);
-        const kestrune::Text text = name + u" cannot start: " + kestrune::TextFromUtf8(error.what());
-        MessageBoxW(nullptr, std::wstring(text.begin(), text.end()).c_str(),
-                    std::wstring(name.begin(), name.end()).c_str(), MB_ICONERROR);
+        try {
+            const kestrune::Text name = kestrune::TextFromUtf8(kestrune::appinfo::kName);
+            const kestrune::Text text = StartFailure(name);
+            MessageBoxW(nullptr, std::wstring(text.begin(), text.end()).c_str(),
+                        std::wstring(name.begin(), name.end()).c_str(), MB_ICONERROR);
+        } catch (...) {}
         return kestrune::kUnexpectedErrorStatus;
     }
 }

@@ -4,6 +4,7 @@
 // non-zero status. If it does not end, a watchdog exits with status 99.
 
 #include "AppInfo.h"
+#include "EventLoopExit.h"
 #include "Form1.h"
 #include "QtMessageBoxes.h"
 
@@ -31,7 +32,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     kestrune::QtMessageBoxes boxes(QApplication::applicationName());
     FailingHandlers handlers;
-    kestrune::Form1 form(handlers, kestrune::ClickDispatch(boxes));
+    kestrune::ClickDispatch dispatch(handlers, boxes, kestrune::LeaveEventLoop);
+    kestrune::Form1 form(dispatch);
     form.show();
 
     QTimer::singleShot(0, &form, [&form] { form.findChild<QPushButton*>("cmdDoBytesTest")->click(); });

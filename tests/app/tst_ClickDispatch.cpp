@@ -2,6 +2,8 @@
 // for each way a click handler can end.
 
 #include "ClickDispatch.h"
+#include "DescribedBoxFlags.h"
+#include "ImpossibleLibraryResult.h"
 #include "LibraryUnavailable.h"
 #include "MemoryReserve.h"
 #include "RecordingMessageBoxes.h"
@@ -11,14 +13,32 @@
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 using kestrune::ClickDispatch;
+using kestrune::Form1Button;
 using kestrune::Text;
+using kestrune::testing::MB_ICONERROR;
+using kestrune::testing::MB_OK;
 using kestrune::testing::RecordingMessageBoxes;
 
 Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
+
+// Handlers whose Bytes press runs what a test gives; the Hex one counts.
+struct ScriptedHandlers : kestrune::ClickHandlers {
+    std::function<void()> bytes;
+    int hexPresses = 0;
+    void cmdDoBytesTest_Click() override { bytes(); }
+    void cmdDoHexTest_Click() override { ++hexPresses; }
+};
+
+// Presses the Bytes button once, running handler.
+void PressBytes(ClickDispatch& dispatch, ScriptedHandlers& handlers, std::function<void()> handler) {
+    handlers.bytes = std::move(handler);
+    dispatch.press(Form1Button::cmdDoBytesTest);
+}
 
 struct Terminations {
     std::vector<int> statuses; // through the event loop, after a box
@@ -69,6 +89,7 @@ class tst_ClickDispatch : public QObject {
 private slots:
     void handlerEnds_data();
     void handlerEnds();
+    void eachButtonRunsItsOwnHandler();
     void libraryUnavailableLeavesTheProgramRunning();
     void failingBoxStillEndsTheProgram();
     void failingBoxInsideTheHandlerIsNotAskedAgain();
@@ -92,14 +113,25 @@ void tst_ClickDispatch::handlerEnds_data() {
     QTest::newRow("library unavailable, UTF-8 reason")
         << std::function<void()>([] { throw kestrune::LibraryUnavailable("Bibliothek \xc3\xbc fehlt"); }) << true
         << QStringLiteral("Bibliothek \u00fc fehlt") << false;
+    // No box names a C++ type or repeats a message of the C++ library.
     QTest::newRow("runtime error") << std::function<void()>([] { throw std::runtime_error("disk on fire"); }) << true
-                                   << QStringLiteral("An unexpected error ended Kestrune: disk on fire") << true;
+                                   << QStringLiteral("An unexpected error ended Kestrune.") << true;
     QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); }) << true
-                                   << QStringLiteral("An unexpected error ended Kestrune: std::bad_alloc") << true;
+                                   << QStringLiteral("Kestrune ran out of memory.") << true;
+    QTest::newRow("array too large") << std::function<void()>([] { throw std::bad_array_new_length(); }) << true
+                                     << QStringLiteral("Kestrune ran out of memory.") << true;
+    QTest::newRow("out of range") << std::function<void()>([] { Text().at(0); }) << true
+                                  << QStringLiteral("An unexpected error ended Kestrune.") << true;
+    QTest::newRow("impossible library result")
+        << std::function<void()>([] { throw kestrune::ImpossibleLibraryResult("PAD_BytesBlock", 17, 16, "bytes"); })
+        << true
+        << QStringLiteral("The library tqVelmora gave an impossible result: PAD_BytesBlock reported 17 bytes "
+                          "written into room for 16.")
+        << true;
     QTest::newRow("not a std::exception") << std::function<void()>([] { throw 42; }) << true
                                           << QStringLiteral("An unexpected error ended Kestrune.") << true;
     QTest::newRow("no handler") << std::function<void()>() << true
-                                << QStringLiteral("An unexpected error ended Kestrune: bad_function_call") << true;
+                                << QStringLiteral("An unexpected error ended Kestrune.") << true;
 }
 
 void tst_ClickDispatch::handlerEnds() {
@@ -108,33 +140,52 @@ void tst_ClickDispatch::handlerEnds() {
     QFETCH(QString, text);
     QFETCH(bool, terminates);
 
+    ScriptedHandlers handlers;
     RecordingMessageBoxes boxes;
     Terminations terminations;
-    ClickDispatch dispatch(boxes, terminations.seam());
-    dispatch.run(handler);
+    ClickDispatch dispatch(handlers, boxes, terminations.seam());
+    PressBytes(dispatch, handlers, handler);
 
+    QCOMPARE(handlers.hexPresses, 0);
     QCOMPARE(boxes.boxes().size(), boxShown ? 1u : 0u);
     if (boxShown) {
         QCOMPARE(QString::fromStdU16String(boxes.boxes()[0].text), text);
         QVERIFY(!boxes.boxes()[0].title.has_value()); // bears the application title
-        QCOMPARE(boxes.boxes()[0].flags, kestrune::MB_ICONERROR);
+        QCOMPARE(boxes.boxes()[0].flags, MB_ICONERROR);
     }
     QCOMPARE(terminations.statuses,
              terminates ? std::vector<int>{kestrune::kUnexpectedErrorStatus} : std::vector<int>{});
     QVERIFY(kestrune::kUnexpectedErrorStatus != 0);
 }
 
+void tst_ClickDispatch::eachButtonRunsItsOwnHandler() {
+    ScriptedHandlers handlers;
+    int bytesPresses = 0;
+    handlers.bytes = [&bytesPresses] { ++bytesPresses; };
+    RecordingMessageBoxes boxes;
+    Terminations terminations;
+    ClickDispatch dispatch(handlers, boxes, terminations.seam());
+    dispatch.press(Form1Button::cmdDoHexTest);
+    QCOMPARE(std::make_pair(bytesPresses, handlers.hexPresses), std::make_pair(0, 1));
+    dispatch.press(Form1Button::cmdDoBytesTest);
+    dispatch.press(Form1Button::cmdDoBytesTest);
+    QCOMPARE(std::make_pair(bytesPresses, handlers.hexPresses), std::make_pair(2, 1));
+    QVERIFY(boxes.boxes().empty());
+    QVERIFY(terminations.statuses.empty());
+}
+
 void tst_ClickDispatch::libraryUnavailableLeavesTheProgramRunning() {
     RecordingMessageBoxes boxes;
     Terminations terminations;
-    ClickDispatch dispatch(boxes, terminations.seam());
+    ScriptedHandlers handlers;
+    ClickDispatch dispatch(handlers, boxes, terminations.seam());
     int calls = 0;
     auto handler = [&calls] {
         ++calls;
         throw kestrune::LibraryUnavailable("libtqVelmora.so: not found");
     };
-    dispatch.run(handler);
-    dispatch.run(handler); // tried again, reported again
+    PressBytes(dispatch, handlers, handler);
+    PressBytes(dispatch, handlers, handler); // tried again, reported again
     QCOMPARE(calls, 2);
     QCOMPARE(boxes.boxes().size(), 2u);
     QVERIFY(terminations.statuses.empty());
@@ -143,8 +194,9 @@ void tst_ClickDispatch::libraryUnavailableLeavesTheProgramRunning() {
 void tst_ClickDispatch::failingBoxStillEndsTheProgram() {
     ThrowingBoxes boxes;
     Terminations terminations;
-    ClickDispatch dispatch(boxes, terminations.seam(), terminations.atOnceSeam());
-    dispatch.run([] { throw kestrune::LibraryUnavailable("libtqVelmora.so: not found"); });
+    ScriptedHandlers handlers;
+    ClickDispatch dispatch(handlers, boxes, terminations.seam(), terminations.atOnceSeam());
+    PressBytes(dispatch, handlers, [] { throw kestrune::LibraryUnavailable("libtqVelmora.so: not found"); });
     // The box for the library fails; that failure is unexpected. The boxes
     // are not asked again (their toolkit has just failed): the report goes
     // to stderr alone and the program ends at once, without returning into
@@ -159,8 +211,9 @@ void tst_ClickDispatch::failingBoxInsideTheHandlerIsNotAskedAgain() {
     // QtMessageBoxes does once Qt has failed inside it.
     ThrowingBoxes boxes;
     Terminations terminations;
-    ClickDispatch dispatch(boxes, terminations.seam(), terminations.atOnceSeam());
-    dispatch.run([&boxes] { boxes.show(u"Ciphertext = 00", u"Encryption Output", kestrune::MB_OK); });
+    ScriptedHandlers handlers;
+    ClickDispatch dispatch(handlers, boxes, terminations.seam(), terminations.atOnceSeam());
+    PressBytes(dispatch, handlers, [&boxes] { boxes.show(u"Ciphertext = 00", u"Encryption Output", MB_OK); });
     QCOMPARE(boxes.calls, 2);
     QVERIFY(terminations.statuses.empty());
     QCOMPARE(terminations.atOnce, std::vector<int>{kestrune::kUnexpectedErrorStatus});
@@ -170,15 +223,16 @@ void tst_ClickDispatch::theLastReportGoesToItsOwnBox() {
     RecordingMessageBoxes boxes;
     RecordingLastReport lastReport;
     Terminations terminations;
-    ClickDispatch dispatch(boxes, lastReport, terminations.seam(), terminations.atOnceSeam());
+    ScriptedHandlers handlers;
+    ClickDispatch dispatch(handlers, boxes, lastReport, terminations.seam(), terminations.atOnceSeam());
     // LibraryUnavailable is no last report: the ordinary boxes show it.
-    dispatch.run([] { throw kestrune::LibraryUnavailable("libtqVelmora.so: not found"); });
+    PressBytes(dispatch, handlers, [] { throw kestrune::LibraryUnavailable("libtqVelmora.so: not found"); });
     QCOMPARE(boxes.boxes().size(), 1u);
     QVERIFY(lastReport.texts.empty());
 
-    dispatch.run([] { throw std::bad_alloc(); });
+    PressBytes(dispatch, handlers, [] { throw std::bad_alloc(); });
     QCOMPARE(boxes.boxes().size(), 1u);
-    QCOMPARE(lastReport.texts, std::vector<Text>{u"An unexpected error ended Kestrune: std::bad_alloc"});
+    QCOMPARE(lastReport.texts, std::vector<Text>{u"Kestrune ran out of memory."});
     QCOMPARE(terminations.statuses, std::vector<int>{kestrune::kUnexpectedErrorStatus});
     QVERIFY(terminations.atOnce.empty());
 }
@@ -188,8 +242,9 @@ void tst_ClickDispatch::aFailingLastReportEndsTheProgramAtOnce() {
     RecordingLastReport lastReport;
     lastReport.fails = true;
     Terminations terminations;
-    ClickDispatch dispatch(boxes, lastReport, terminations.seam(), terminations.atOnceSeam());
-    dispatch.run([] { throw std::runtime_error("disk on fire"); });
+    ScriptedHandlers handlers;
+    ClickDispatch dispatch(handlers, boxes, lastReport, terminations.seam(), terminations.atOnceSeam());
+    PressBytes(dispatch, handlers, [] { throw std::runtime_error("disk on fire"); });
     QCOMPARE(lastReport.texts.size(), 1u); // tried once, never again
     QVERIFY(boxes.boxes().empty());
     QVERIFY(terminations.statuses.empty());
@@ -201,16 +256,18 @@ void tst_ClickDispatch::memoryRunningShortDuringAPressIsReported() {
     BoxesThatRefuseWhenShort boxes;
     RecordingLastReport lastReport;
     Terminations terminations;
-    ClickDispatch dispatch(boxes, lastReport, terminations.seam(), terminations.atOnceSeam());
+    ScriptedHandlers handlers;
+    ClickDispatch dispatch(handlers, boxes, lastReport, terminations.seam(), terminations.atOnceSeam());
     // The handler gets by on the reserve: the press ends with the report all
     // the same, in the box made for it.
-    dispatch.run([] { QVERIFY(kestrune::memory::GiveBackReserve()); });
-    QCOMPARE(lastReport.texts, std::vector<Text>{u"An unexpected error ended Kestrune: std::bad_alloc"});
+    PressBytes(dispatch, handlers, [] { QVERIFY(kestrune::memory::GiveBackReserve()); });
+    QCOMPARE(lastReport.texts, std::vector<Text>{u"Kestrune ran out of memory."});
     QCOMPARE(terminations.statuses, std::vector<int>{kestrune::kUnexpectedErrorStatus});
 
     // A library that cannot be loaded meanwhile: the shortage is reported, in
     // the box made for it; the boxes' refusal is no failure of the toolkit.
-    dispatch.run([] { throw kestrune::LibraryUnavailable("libtqVelmora.so: failed to map segment"); });
+    PressBytes(dispatch, handlers,
+               [] { throw kestrune::LibraryUnavailable("libtqVelmora.so: failed to map segment"); });
     QVERIFY(boxes.boxes().empty());
     QCOMPARE(lastReport.texts.size(), 2u);
     QCOMPARE(terminations.statuses.size(), 2u);

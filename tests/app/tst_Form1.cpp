@@ -1,6 +1,7 @@
 // Form1: its layout at 96 dpi, keyboard and mouse handling, and how presses
 // reach the click handlers.
 
+#include "DescribedBoxFlags.h"
 #include "Form1.h"
 #include "LibraryUnavailable.h"
 #include "RecordingMessageBoxes.h"
@@ -37,7 +38,8 @@ struct Fixture {
     CountingHandlers handlers;
     RecordingMessageBoxes boxes;
     std::vector<int> terminations;
-    Form1 form{handlers, ClickDispatch(boxes, [this](int status) { terminations.push_back(status); })};
+    ClickDispatch dispatch{handlers, boxes, [this](int status) { terminations.push_back(status); }};
+    Form1 form{dispatch};
 
     Fixture() {
         form.show();
@@ -77,7 +79,7 @@ void tst_Form1::window() {
     QCOMPARE(f.form.windowTitle(), QStringLiteral("Form1"));
     QCOMPARE(f.form.objectName(), QStringLiteral("Form1"));
     QVERIFY(f.form.isWindow());
-    QCOMPARE(f.form.size(), QSize(312, 213)); // client area: 4680 x 3195 twips
+    QCOMPARE(f.form.size(), QSize(312, 213)); // the client area at 96 dpi
     QVERIFY(f.form.layout() == nullptr);
     QCOMPARE(f.form.findChildren<QWidget*>().size(), 2);
     // Resizable: no fixed size.
@@ -90,7 +92,7 @@ void tst_Form1::buttons_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("geometry");
 
-    // 1320, 780, 2115 x 615 and 1320, 1620, 2115 x 615 twips.
+    // The pixels at 96 dpi of the places that Form1 is described with.
     QTest::newRow("bytes") << "cmdDoBytesTest" << QStringLiteral("Do \u0060Bytes' Test") << QRect(88, 52, 141, 41);
     QTest::newRow("hex") << "cmdDoHexTest" << QStringLiteral("Do \u0060Hex' Test") << QRect(88, 108, 141, 41);
 }
@@ -120,6 +122,13 @@ void tst_Form1::initialFocusAndTabOrder_data() {
     QTest::newRow("tab tab") << QList<int>{Qt::Key_Tab, Qt::Key_Tab} << "cmdDoBytesTest";
     QTest::newRow("backtab") << QList<int>{Qt::Key_Backtab} << "cmdDoHexTest";
     QTest::newRow("tab backtab") << QList<int>{Qt::Key_Tab, Qt::Key_Backtab} << "cmdDoBytesTest";
+    // The arrows go round the two buttons, as they do on Windows.
+    QTest::newRow("down") << QList<int>{Qt::Key_Down} << "cmdDoHexTest";
+    QTest::newRow("right") << QList<int>{Qt::Key_Right} << "cmdDoHexTest";
+    QTest::newRow("up") << QList<int>{Qt::Key_Up} << "cmdDoHexTest";
+    QTest::newRow("left") << QList<int>{Qt::Key_Left} << "cmdDoHexTest";
+    QTest::newRow("down down") << QList<int>{Qt::Key_Down, Qt::Key_Down} << "cmdDoBytesTest";
+    QTest::newRow("down up") << QList<int>{Qt::Key_Down, Qt::Key_Up} << "cmdDoBytesTest";
 }
 
 void tst_Form1::initialFocusAndTabOrder() {
@@ -217,7 +226,7 @@ void tst_Form1::libraryUnavailableKeepsTheWindow() {
     QCOMPARE(f.boxes.boxes().size(), 1u);
     QCOMPARE(f.boxes.boxes()[0].text, kestrune::Text(u"libtqVelmora.so: cannot open shared object file"));
     QVERIFY(!f.boxes.boxes()[0].title.has_value());
-    QCOMPARE(f.boxes.boxes()[0].flags, kestrune::MB_ICONERROR);
+    QCOMPARE(f.boxes.boxes()[0].flags, kestrune::testing::MB_ICONERROR);
     QVERIFY(f.terminations.empty());
     QVERIFY(f.form.isVisible());
     // Still usable: the other button works, and this one tries again.
@@ -233,7 +242,7 @@ void tst_Form1::unexpectedErrorEndsTheProgram() {
     f.handlers.bytesAction = [] { throw std::runtime_error("disk on fire"); };
     QTest::mouseClick(f.bytes(), Qt::LeftButton);
     QCOMPARE(f.boxes.boxes().size(), 1u);
-    QCOMPARE(f.boxes.boxes()[0].text, kestrune::Text(u"An unexpected error ended Kestrune: disk on fire"));
+    QCOMPARE(f.boxes.boxes()[0].text, kestrune::Text(u"An unexpected error ended Kestrune."));
     QCOMPARE(f.terminations, std::vector<int>{kestrune::kUnexpectedErrorStatus});
 }
 

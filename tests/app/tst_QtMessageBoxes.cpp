@@ -1,11 +1,13 @@
 // The Qt message boxes: how text, title and flags become a QMessageBox, and
 // that the text is plain, selectable and copied by Ctrl+C.
 
+#include "DescribedBoxFlags.h"
 #include "MemoryReserve.h"
 #include "QtMessageBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -31,6 +33,8 @@ struct SeenBox {
     QMessageBox::StandardButtons buttons;
     int buttonCount = 0;
     Qt::WindowModality modality = Qt::NonModal;
+    Qt::WindowFlags windowFlags;
+    int width = 0;
     QString labelText;
     Qt::TextFormat labelFormat = Qt::AutoText;
     QString clipboard;
@@ -55,6 +59,8 @@ SeenBox ShowAndInspect(const std::function<void(QtMessageBoxes&)>& show) {
         seen.buttons = box->standardButtons();
         seen.buttonCount = int(box->buttons().size());
         seen.modality = box->windowModality();
+        seen.windowFlags = box->windowFlags();
+        seen.width = box->width();
         if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
             seen.labelText = label->text();
             seen.labelFormat = label->textFormat();
@@ -127,6 +133,9 @@ void tst_QtMessageBoxes::show_data() {
                                           << "Decryption <Output>" << QMessageBox::Critical;
     QTest::newRow("empty title given") << "x" << true << QString() << 0 << QString() << QMessageBox::NoIcon;
     QTest::newRow("empty text") << QString() << false << QString() << 0 << "Kestrune" << QMessageBox::NoIcon;
+    QTest::newRow("title far wider than the text")
+        << "x" << true << "Decryption Output, a title far wider than its text" << 0
+        << "Decryption Output, a title far wider than its text" << QMessageBox::NoIcon;
 }
 
 void tst_QtMessageBoxes::show() {
@@ -152,10 +161,19 @@ void tst_QtMessageBoxes::show() {
     QCOMPARE(seen.modality, Qt::ApplicationModal);
     QCOMPARE(seen.clipboard, text);
     QVERIFY(QApplication::activeModalWidget() == nullptr); // dismissed by Return
+    // The frame may offer to close the box, not to minimise or maximise it.
+    QVERIFY(!(seen.windowFlags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(seen.windowFlags & Qt::WindowCloseButtonHint);
+    // Wide enough for the title in bold, and room for the frame's icon and
+    // buttons beside it.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QVERIFY2(seen.width >= QFontMetrics(bold).horizontalAdvance(windowTitle) + 64,
+             qPrintable(QString::number(seen.width)));
 }
 
 void tst_QtMessageBoxes::lastReport() {
-    const Text text = u"An unexpected error ended Kestrune: std::bad_alloc";
+    const Text text = u"Kestrune ran out of memory.";
     const SeenBox seen = ShowAndInspect([&](QtMessageBoxes& boxes) { boxes.report(text); });
     QVERIFY(seen.found);
     QCOMPARE(seen.windowTitle, QStringLiteral("Kestrune"));
@@ -178,7 +196,7 @@ void tst_QtMessageBoxes::onceMemoryRanShortOnlyTheLastReportIsShown() {
     bool refused = false;
     const SeenBox none = ShowAndInspect([&](QtMessageBoxes& boxes) {
         try {
-            boxes.show(u"Ciphertext = 00", u"Encryption Output", kestrune::MB_OK);
+            boxes.show(u"Ciphertext = 00", u"Encryption Output", kestrune::testing::MB_OK);
         } catch (const std::bad_alloc&) {
             refused = true;
         }

@@ -4,6 +4,7 @@
 
 #include "HexWrappers.h"
 
+#include "ImpossibleLibraryResult.h"
 #include "LibraryUnavailable.h"
 #include "ScriptedLibrary.h"
 
@@ -77,9 +78,9 @@ TEST(HexFromBytes, KeepsOnlyWhatTheFillingCallReports) {
         std::int32_t reported;
         Text kept;
     };
-    // Fewer than announced keeps the leftmost; more than the buffer keeps the
-    // buffer and reads nothing beyond it.
-    const Row rows[] = {{1, u"0"}, {3, u"0AF"}, {4, u"0AFF"}, {5, u"0AFF"}, {0x7FFFFFFF, u"0AFF"}};
+    // Fewer than announced keeps the leftmost; more than the buffer is an
+    // impossible result, which this wrapper too turns into the empty text.
+    const Row rows[] = {{1, u"0"}, {3, u"0AF"}, {4, u"0AFF"}, {5, u""}, {0x7FFFFFFF, u""}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reported);
         ScriptedLibrary lib;
@@ -145,10 +146,11 @@ TEST(HexFromText, KeepsOnlyWhatTheFillingCallReports) {
     lib.expect(Operation::CNV_HexStrFromBytes).writes("41").returns(2);
     EXPECT_EQ(HexFromText(lib, u"AB"), u"41");
 
+    // More than the buffer: nothing is kept, the impossible result passes on.
     ScriptedLibrary overReporting;
     overReporting.expect(Operation::CNV_HexStrFromBytes).returns(4);
-    overReporting.expect(Operation::CNV_HexStrFromBytes).writes("4142").returns(9);
-    EXPECT_EQ(HexFromText(overReporting, u"AB"), u"4142");
+    overReporting.expect(Operation::CNV_HexStrFromBytes).writes("4142").returns(5);
+    EXPECT_THROW(HexFromText(overReporting, u"AB"), ImpossibleLibraryResult);
 }
 
 TEST(HexFromText, LetsErrorsPass) {
@@ -205,12 +207,7 @@ TEST(BytesFromHex, KeepsOnlyTheBytesTheFillingCallReports) {
         std::int32_t reported;
         Bytes kept;
     };
-    // More than the array sized by the sizing call never grows it.
-    const Row rows[] = {{1, {0x01}},
-                        {2, {0x01, 0x02}},
-                        {3, {0x01, 0x02, 0x03}},
-                        {4, {0x01, 0x02, 0x03}},
-                        {0x7FFFFFFF, {0x01, 0x02, 0x03}}};
+    const Row rows[] = {{1, {0x01}}, {2, {0x01, 0x02}}, {3, {0x01, 0x02, 0x03}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reported);
         ScriptedLibrary lib;
@@ -218,6 +215,24 @@ TEST(BytesFromHex, KeepsOnlyTheBytesTheFillingCallReports) {
         lib.expect(Operation::CNV_BytesFromHexStr).writes("\x01\x02\x03").returns(row.reported);
         Text hex = u"010203";
         EXPECT_EQ(BytesFromHex(lib, hex), row.kept);
+    }
+}
+
+TEST(BytesFromHex, MoreThanTheArrayIsAnImpossibleResultThatNamesTheCall) {
+    for (std::int32_t reported : {4, 0x7FFFFFFF}) {
+        SCOPED_TRACE(reported);
+        ScriptedLibrary lib;
+        lib.expect(Operation::CNV_BytesFromHexStr).returns(3);
+        lib.expect(Operation::CNV_BytesFromHexStr).writes("\x01\x02\x03").returns(reported);
+        Text hex = u"010203";
+        try {
+            BytesFromHex(lib, hex);
+            ADD_FAILURE() << "no error";
+        } catch (const ImpossibleLibraryResult& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "The library tqVelmora gave an impossible result: CNV_BytesFromHexStr reported " +
+                          std::to_string(reported) + " bytes written into room for 3.");
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 they look for, and the ciphertext that OpenSSL computes for the settings."""
 
 import argparse
+import resource
 import subprocess
 import sys
 import unittest
@@ -12,6 +13,9 @@ BYTES_BUTTON = "Do `Bytes' Test"
 HEX_BUTTON = "Do `Hex' Test"
 PLAINTEXT = "Hello world!"
 APPLICATION_TITLE = "Kestrune"
+# Room for a box under an address-space limit, far below the 2 GiB that a
+# stand-in's sizing call asks for.
+HEADROOM = 512 << 20
 
 
 def parse_arguments():
@@ -23,6 +27,8 @@ def parse_arguments():
                         help="the stand-in libtqVelmora.so that refuses every key")
     parser.add_argument("--asks-too-much-library", required=True,
                         help="the stand-in libtqVelmora.so whose sizing calls ask for 2^31 - 1")
+    parser.add_argument("--absurd-results-library", required=True,
+                        help="the stand-in libtqVelmora.so that gives absurd sizes and counts")
     parser.add_argument("--stray-plugin", required=True,
                         help="a Qt platform plugin that says so on stderr when it is loaded")
     parser.add_argument("--key-hex", required=True, help="the TestKeyHex setting")
@@ -30,6 +36,15 @@ def parse_arguments():
     arguments, rest = parser.parse_known_args()
     sys.argv[1:] = rest
     return arguments
+
+
+def limit_address_space(pid, headroom):
+    """Lowers the address-space limit of a running process to what it uses
+    now plus headroom."""
+    with open(f"/proc/{pid}/status", encoding="ascii") as status:
+        used_kib = next(int(line.split()[1]) for line in status if line.startswith("VmSize:"))
+    limit = used_kib * 1024 + headroom
+    resource.prlimit(pid, resource.RLIMIT_AS, (limit, limit))
 
 
 def openssl_ciphertext_hex(key_hex, iv_hex, plaintext=PLAINTEXT):

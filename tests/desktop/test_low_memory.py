@@ -23,7 +23,7 @@ from desktop_setup import APPLICATION_TITLE, parse_arguments
 
 PROGRAM = parse_arguments().program
 ROUND_TRIP_TITLES = ["Encryption Output", "Decryption Output"]
-REPORT = "An unexpected error ended Kestrune"
+REPORT = "Kestrune ran out of memory."
 KIB, MIB = 1 << 10, 1 << 20
 # Margins with which a first press must run out of memory, and margins with
 # which it may run out or get through. After a first round trip, what a press

@@ -4,24 +4,12 @@ call asks for more memory than the program may have. One error box under the
 application's title reports it, and when it is dismissed the program ends
 with status 1."""
 
-import resource
 import unittest
 
-import kestrune_gui as gui
-from desktop_setup import APPLICATION_TITLE, BYTES_BUTTON, DesktopTestCase, parse_arguments
+from desktop_setup import (APPLICATION_TITLE, BYTES_BUTTON, HEADROOM, DesktopTestCase,
+                           limit_address_space, parse_arguments)
 
 ARGS = parse_arguments()
-# Room for the box, far below the 2 GiB that the stand-in asks for.
-HEADROOM = 512 << 20
-
-
-def limit_address_space(pid, headroom):
-    """Lowers the address-space limit of a running process to what it uses
-    now plus headroom."""
-    with open(f"/proc/{pid}/status", encoding="ascii") as status:
-        used_kib = next(int(line.split()[1]) for line in status if line.startswith("VmSize:"))
-    limit = used_kib * 1024 + headroom
-    resource.prlimit(pid, resource.RLIMIT_AS, (limit, limit))
 
 
 class UnexpectedError(DesktopTestCase):
@@ -33,7 +21,7 @@ class UnexpectedError(DesktopTestCase):
             box = program.wait_for_box()
             self.assertEqual((box.title, box.window_title, box.icon),
                              (APPLICATION_TITLE, APPLICATION_TITLE, "error"), box)
-            self.assertTrue(box.text, box)
+            self.assertEqual(box.text, "Kestrune ran out of memory.", box)
             # The program waits at the box, and ends only once it is dismissed.
             program.assert_box_stays(box)
             self.assertTrue(program.alive(), "the program ended before the box was dismissed")

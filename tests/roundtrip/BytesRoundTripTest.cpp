@@ -3,7 +3,9 @@
 
 #include "RoundTrips.h"
 
+#include "DescribedBoxFlags.h"
 #include "FixedSettings.h"
+#include "ImpossibleLibraryResult.h"
 #include "LibraryUnavailable.h"
 #include "RecordingMessageBoxes.h"
 #include "ScriptedLibrary.h"
@@ -24,6 +26,8 @@ using testing::kIvHex;
 using testing::kKeyHex;
 using testing::kPaddedHex;
 using testing::kPlaintextHex;
+using testing::MB_ICONERROR;
+using testing::MB_OK;
 using testing::Operation;
 using testing::ScriptedStep;
 using testing::ShownBox;
@@ -137,8 +141,8 @@ TEST_F(BytesRoundTrip, WhatTheUnpaddingKeepsIsShownBetweenBrackets) {
         std::int32_t k;
         Text shown;
     };
-    // 0 is a success; a count beyond the data keeps all of it and no more.
-    const Row rows[] = {{12, u"[Hello world!]"}, {0, u"[]"}, {5, u"[Hello]"}, {17, u"[Hello world!\x04\x04\x04\x04]"}};
+    // 0 is a success and keeps nothing; the whole buffer is the most.
+    const Row rows[] = {{12, u"[Hello world!]"}, {0, u"[]"}, {5, u"[Hello]"}, {16, u"[Hello world!\x04\x04\x04\x04]"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.k);
         testing::ScriptedLibrary rowLib;
@@ -155,14 +159,32 @@ TEST_F(BytesRoundTrip, WhatTheUnpaddingKeepsIsShownBetweenBrackets) {
     }
 }
 
-TEST_F(BytesRoundTrip, APaddedLengthBeyondTheBufferIsCutToTheBuffer) {
-    std::vector<ScriptedStep> steps = SuccessfulRun();
-    steps[5].result = 17; // the filling call claims more than the 16 bytes it was given
-    for (const ScriptedStep& step : steps) {
-        lib.expect(step);
+TEST_F(BytesRoundTrip, ACountBeyondItsBufferEndsTheRunWithAnImpossibleResult) {
+    struct Row {
+        const char* name;
+        std::size_t step;
+        std::int32_t result;
+        std::size_t boxesBefore;
+    };
+    // Nothing the library gave is used after such a count: no cipher call
+    // after the padding, no box after the unpadding; the error passes up.
+    const Row rows[] = {{"padding, one more", 5, 17, 0},
+                        {"padding, the largest", 5, 0x7FFFFFFF, 0},
+                        {"key, one more", 1, 25, 0},
+                        {"unpadding, one more", 10, 17, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing::ScriptedLibrary rowLib;
+        testing::RecordingMessageBoxes rowBoxes;
+        std::vector<ScriptedStep> steps = SuccessfulRun();
+        steps.resize(row.step + 1);
+        steps.back().result = row.result;
+        for (const ScriptedStep& step : steps) rowLib.expect(step);
+        RoundTripContext context{rowLib, settings, rowBoxes};
+        EXPECT_THROW(RunBytesRoundTrip(context), ImpossibleLibraryResult);
+        EXPECT_EQ(rowLib.stepsLeft(), 0u);
+        EXPECT_EQ(rowBoxes.boxes().size(), row.boxesBefore);
     }
-    Run();
-    EXPECT_EQ(lib.descriptions(), kSuccessfulCalls);
 }
 
 TEST_F(BytesRoundTrip, AFillingCountBelowTheSizeGoesToTheCipherWhileTheHexShowsTheWholeBuffer) {
@@ -312,7 +334,7 @@ TEST_F(BytesRoundTrip, ErrorsPassToTheCallerExceptInsideHexFromBytes) {
 TEST_F(BytesRoundTrip, TheClickHandlerRunsOneRoundTrip) {
     ScriptAll();
     RoundTripContext context{lib, settings, boxes};
-    cmdDoBytesTest_Click(context);
+    RoundTripHandlers(context).cmdDoBytesTest_Click();
     EXPECT_EQ(lib.stepsLeft(), 0u);
     EXPECT_EQ(boxes.boxes().size(), 2u);
 }

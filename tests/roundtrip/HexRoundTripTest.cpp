@@ -3,6 +3,7 @@
 
 #include "RoundTrips.h"
 
+#include "DescribedBoxFlags.h"
 #include "FixedSettings.h"
 #include "LibraryUnavailable.h"
 #include "RecordingMessageBoxes.h"
@@ -25,6 +26,8 @@ using testing::kIvHex;
 using testing::kKeyHex;
 using testing::kPaddedHex;
 using testing::kPlaintextHex;
+using testing::MB_ICONERROR;
+using testing::MB_OK;
 using testing::Operation;
 using testing::ScriptedStep;
 using testing::ShownBox;
@@ -296,7 +299,7 @@ TEST(HexRoundTrip, TheClickHandlerRunsOneRoundTrip) {
     testing::RecordingMessageBoxes boxes;
     for (const ScriptedStep& step : SuccessfulRun()) lib.expect(step);
     RoundTripContext context{lib, settings, boxes};
-    cmdDoHexTest_Click(context);
+    RoundTripHandlers(context).cmdDoHexTest_Click();
     EXPECT_EQ(lib.stepsLeft(), 0u);
     EXPECT_EQ(boxes.boxes(), (std::vector<ShownBox>{kCiphertextBox, kHelloBox}));
 }

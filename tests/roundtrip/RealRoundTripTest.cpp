@@ -3,6 +3,7 @@
 
 #include "RoundTrips.h"
 
+#include "DescribedBoxFlags.h"
 #include "FixedSettings.h"
 #include "LinkedTqVelmora.h"
 #include "RecordingMessageBoxes.h"
@@ -18,6 +19,8 @@
 namespace kestrune {
 namespace {
 
+using testing::MB_ICONERROR;
+using testing::MB_OK;
 using testing::ShownBox;
 
 // Upper-case hex of des-ede3-cbc("Hello world!") with PKCS #7 padding.

@@ -158,9 +158,9 @@ class Desktop:
         """Runs a client tool on this desktop and returns its output."""
         return self.server.run(*args, check=check, binary=binary, extra_env=self.env)
 
-    def program(self, executable, isolated=False, with_files=()):
+    def program(self, executable, isolated=False, with_files=(), env=None):
         """The program, to run on this desktop (see Program)."""
-        return Program(self, executable, isolated, with_files)
+        return Program(self, executable, isolated, with_files, env)
 
     # --- input -------------------------------------------------------------------
 
@@ -234,11 +234,13 @@ class Program:
 
     isolated=False runs the executable where it was built, next to the
     library. isolated=True runs a copy from a fresh folder that holds only
-    with_files, with LD_LIBRARY_PATH unset (kestrune_x11.Program)."""
+    with_files, with LD_LIBRARY_PATH unset (kestrune_x11.Program). env adds
+    variables to the program's environment."""
 
-    def __init__(self, desktop, executable, isolated, with_files):
+    def __init__(self, desktop, executable, isolated, with_files, env=None):
         self.desktop = desktop
-        env = dict(desktop.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env = dict(desktop.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   **(env or {}))
         self._run = x11.Program(desktop.server, executable, isolated=isolated,
                                 with_files=with_files, env=env)
         self.form_window = None

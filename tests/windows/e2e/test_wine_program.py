@@ -106,6 +106,24 @@ class WineProgram(unittest.TestCase):
         self.desktop.click(form, BYTES)
         self.expect_round_trip(form)
 
+    def test_the_arrow_keys_move_the_focus_round_the_buttons(self):
+        # As on Linux, and as in a dialog box: Up and Left go back, Down and
+        # Right go on, round the two buttons; no arrow presses a button.
+        self.start(ARGS.library)
+        self.desktop.wait_for(lambda: self.desktop.focused(BYTES), "the focus on the Bytes button")
+        for key, focused in (("Down", HEX), ("Down", BYTES), ("Right", HEX), ("Up", BYTES),
+                             ("Left", HEX), ("Left", BYTES)):
+            self.desktop.keys("Form1", key)
+            form = self.desktop.wait_for(lambda want=focused: self.desktop.focused(want),
+                                         f"{key}: the focus on {focused!r}")
+        self.assertEqual(self.desktop.quiet(), [])
+        self.desktop.keys("Form1", "Right")
+        form = self.desktop.wait_for(lambda: self.desktop.focused(HEX), "Right: the focus on the Hex button")
+        buttons = {c["caption"]: c for c in form["children"]}
+        self.assertTrue(buttons[HEX]["default"])
+        self.desktop.keys("Form1", "Return")
+        self.expect_round_trip(form)
+
     def test_escape_and_letters_press_nothing(self):
         self.start(ARGS.library)
         form = self.desktop.wait_for(lambda: self.desktop.focused(BYTES), "the focus on the Bytes button")

@@ -1,4 +1,4 @@
-#include "ClickDispatch.h"
+#include "EventLoopExit.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -7,9 +7,7 @@
 
 namespace kestrune {
 
-// Leaves the running Qt event loop with status, so that QApplication::exec()
-// returns it; without a running loop, exits at once.
-void TerminateApplication(int status) {
+void LeaveEventLoop(int status) {
     if (QCoreApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > 0) {
         QCoreApplication::exit(status);
     } else {
