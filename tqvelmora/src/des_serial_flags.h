@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "always_inline.h"
+#include "des_key_schedule.h"
 #include "des_sbox_values.h"
 #include "des_tables.h"
 
@@ -87,6 +89,43 @@ alignas(64) constexpr Bytes64 kExpand = expand_control();
 alignas(64) constexpr Bytes64 kKeyControl = key_control();
 alignas(64) constexpr Bytes64 kRoute = route_mask();
 alignas(64) constexpr Bytes64 kCollapse = collapse_control();
+
+// The 48 rounds on N independent blocks' halves, as flags: L0, R0 in, R16,
+// L16 of the last pass out (the last round does not swap). The rounds'
+// chain of dependent steps is what a block costs, so interleaved blocks
+// fill each other's waits. F is a half block's flags; `ops` gives
+//   ops.key_flags(k)      the flags of the subkey at k (des_tables.h),
+//   ops.looked_up(x)      the S-box outputs of x = R ^ K, routed to the
+//                         flag bytes they feed,
+//   ops.xor_f(a, f)       a ^ f, f as looked_up gives it,
+//   ops.xor_(a, b)        a ^ b.
+template <int N, typename F, typename Ops>
+TQV_ALWAYS_INLINE void rounds(F (&l)[N], F (&r)[N], const TdeaSchedule& schedule, const Ops& ops) {
+    F x[N];
+    const std::uint32_t* k = schedule.k;
+    const F first = ops.key_flags(k);
+    for (int b = 0; b < N; ++b) x[b] = ops.xor_(r[b], first);
+#pragma GCC unroll 48
+    for (int n = 0; n < 3 * kRounds; ++n, k += 2) {
+        const bool last = n + 1 == 3 * kRounds;
+        const F next_key = last ? first : ops.key_flags(k + 2);
+        for (int b = 0; b < N; ++b) {
+            const F f = ops.looked_up(x[b]);
+            if (n % kRounds == kRounds - 1) {
+                // The halves swap between passes, which undoes this round's
+                // swap: L takes f, R stays the next round's input.
+                l[b] = ops.xor_f(l[b], f);
+                if (!last) x[b] = ops.xor_(r[b], next_key);
+            } else {
+                // L ^ K' does not wait for f: only one step follows it.
+                x[b] = ops.xor_f(ops.xor_(l[b], next_key), f);
+                const F next = ops.xor_f(l[b], f);
+                l[b] = r[b];
+                r[b] = next;
+            }
+        }
+    }
+}
 
 } // namespace
 } // namespace tqv::des::flags
