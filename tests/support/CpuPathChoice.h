@@ -18,8 +18,9 @@ inline constexpr int kSkippedExitCode = 77;
 
 enum class CpuPathChoice { taken, cannot_run, unknown };
 
-// Makes the library take the path called `name` ("portable", "avx2",
-// "avx512", "avx512-vbmi"); a null or empty name keeps the widest path.
+// Makes the library take the path called `name` (as tqv::cpu::path_name
+// gives it: "portable", "avx2", ...); a null or empty name keeps the widest
+// path.
 // Prints the path taken, or why none was.
 inline CpuPathChoice TakeCpuPath(const char* name) {
     if (name != nullptr && *name != '\0') {

@@ -3,9 +3,11 @@
 # the library, each named "<path>/<test>". A run on a path that this CPU
 # cannot run exits with 77, which ctest reports as skipped.
 # TQV_CPU_PATHS names the paths, narrowest first, for every test that runs
-# once per path (the fuzz targets and the constant-time checks too).
+# once per path (the fuzz targets and the constant-time checks too), as the
+# library's list of them has them (tqvelmora/CpuPaths.cmake).
 include(GoogleTest)
-set(TQV_CPU_PATHS portable avx2 avx512 avx512-vbmi)
+include(${PROJECT_SOURCE_DIR}/tqvelmora/CpuPaths.cmake)
+set(TQV_CPU_PATHS ${TQVELMORA_CPU_PATH_NAMES})
 
 function(tqv_discover_tests_on_every_path target)
     foreach(path IN LISTS TQV_CPU_PATHS)
