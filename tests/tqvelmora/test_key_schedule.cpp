@@ -10,8 +10,8 @@
 #include <string>
 
 #include "des_key_schedule.h"
-#include "kernel_table.h"
 #include "des_tables.h"
+#include "kernel_table.h"
 #include "test_support.h"
 
 namespace tqvtest {

@@ -20,8 +20,8 @@
 #endif
 
 #include "des_key_schedule.h"
-#include "kernel_table.h"
 #include "des_permutations.h"
+#include "kernel_table.h"
 #include "test_support.h"
 #include "tqVelmora.h"
 
