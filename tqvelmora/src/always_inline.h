@@ -8,7 +8,7 @@
 
 #if defined(__GNUC__) || defined(__clang__)
 #  define TQV_ALWAYS_INLINE inline __attribute__((always_inline))
-#  define TQV_NEVER_INLINE __attribute__((noinline))
+#  define TQV_NEVER_INLINE  __attribute__((noinline))
 #else
 #  define TQV_ALWAYS_INLINE inline
 #  define TQV_NEVER_INLINE

@@ -119,8 +119,7 @@ struct Steps {
         const auto add = [](__m256i x, __m256i bytes, __m256i route) {
             return _mm256_ternarylogic_epi64(x, bytes, route, 0x78);
         };
-        return {ct::in_registers(add, a.a, outputs.a, c.route[0]),
-                ct::in_registers(add, a.b, outputs.b, c.route[1])};
+        return {ct::in_registers(add, a.a, outputs.a, c.route[0]), ct::in_registers(add, a.b, outputs.b, c.route[1])};
     }
 
     static Flags xor_(Flags x, Flags y) { return x ^ y; }

@@ -35,7 +35,6 @@
 #include "des_tables.h"
 #include "wipe.h"
 
-
 namespace tqv::des::bitslice {
 
 // The word that the transposition makes of DES bit `bit` (1 = the most

@@ -70,7 +70,7 @@ TQV_ALWAYS_INLINE std::uint64_t round_word(std::uint64_t key, std::index_sequenc
 // in encryption order, or reversed for a decryption pass.
 template <std::size_t... Round>
 TQV_ALWAYS_INLINE void des_subkeys(std::uint32_t pass[32], std::uint64_t key, bool reversed,
-                               std::index_sequence<Round...>) {
+                                   std::index_sequence<Round...>) {
     (
         [&] {
             const std::uint64_t word = round_word<Round>(key, std::make_index_sequence<48>{});

@@ -99,8 +99,8 @@ struct Steps {
     // a ^ f, f given as looked_up left it (step 4).
     TQV_ALWAYS_INLINE __m512i xor_f(__m512i a, __m512i outputs) const {
         return ct::in_registers(
-            [](__m512i x, __m512i bytes, __m512i route) { return _mm512_ternarylogic_epi64(x, bytes, route, 0x78); },
-            a, outputs, c.route);
+            [](__m512i x, __m512i bytes, __m512i route) { return _mm512_ternarylogic_epi64(x, bytes, route, 0x78); }, a,
+            outputs, c.route);
     }
 
     static __m512i xor_(__m512i x, __m512i y) { return _mm512_xor_si512(x, y); }

@@ -28,16 +28,10 @@ Decoded decode_text(std::uint8_t* out, std::size_t capacity, const char* text) {
     return {0, verdict};
 }
 
-void decode(std::uint8_t* out, const char* in, std::size_t n) {
-    cpu::kernels().hex.decode(out, in, n);
-}
+void decode(std::uint8_t* out, const char* in, std::size_t n) { cpu::kernels().hex.decode(out, in, n); }
 
-void encode(char* out, const std::uint8_t* in, std::size_t n) {
-    cpu::kernels().hex.encode(out, in, n);
-}
+void encode(char* out, const std::uint8_t* in, std::size_t n) { cpu::kernels().hex.encode(out, in, n); }
 
-void copy_upper(char* out, const char* in, std::size_t nChars) {
-    cpu::kernels().hex.copy_upper(out, in, nChars);
-}
+void copy_upper(char* out, const char* in, std::size_t nChars) { cpu::kernels().hex.copy_upper(out, in, nChars); }
 
 } // namespace tqv::hex

@@ -41,8 +41,7 @@ struct Kernels {
     // ECB of several blocks side by side, for short inputs from lanes_from
     // blocks on; null, with lanes_from past any short input, where the path
     // has none.
-    void (*ecb_lanes)(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
-                      const des::TdeaSchedule& schedule);
+    void (*ecb_lanes)(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const des::TdeaSchedule& schedule);
     std::size_t lanes_from;
 
     // Below this many blocks ECB and CBC decryption take the kernels above

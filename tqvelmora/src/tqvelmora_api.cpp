@@ -103,7 +103,7 @@ void run_mode(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, con
 }
 
 TQV_NEVER_INLINE int32_t hex_str_from_bytes(char* output, int32_t outputCapacity, const uint8_t* input,
-                                        int32_t inputLength) {
+                                            int32_t inputLength) {
     if (input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0 || inputLength > INT32_MAX / 2) return TQV_E_BAD_LENGTH;
     const int32_t needed = 2 * inputLength;
@@ -134,8 +134,8 @@ TQV_NEVER_INLINE int32_t bytes_from_hex_str(uint8_t* output, int32_t outputCapac
     return TQV_E_BAD_HEX;
 }
 
-TQV_NEVER_INLINE int32_t pad_bytes_block(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
-                                     int32_t blockLength, int32_t options) {
+TQV_NEVER_INLINE int32_t pad_bytes_block(uint8_t* output, int32_t outputCapacity, const uint8_t* input,
+                                         int32_t inputLength, int32_t blockLength, int32_t options) {
     if (input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -152,7 +152,7 @@ TQV_NEVER_INLINE int32_t pad_bytes_block(uint8_t* output, int32_t outputCapacity
 }
 
 TQV_NEVER_INLINE int32_t unpad_bytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
-                                 int32_t blockLength, int32_t options) {
+                                     int32_t blockLength, int32_t options) {
     if (output == nullptr || input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -170,7 +170,7 @@ TQV_NEVER_INLINE int32_t unpad_bytes(uint8_t* output, int32_t outputCapacity, co
 }
 
 TQV_NEVER_INLINE int32_t pad_hex_block(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength,
-                                   int32_t options) {
+                                       int32_t options) {
     if (inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -192,7 +192,7 @@ TQV_NEVER_INLINE int32_t pad_hex_block(char* output, int32_t outputCapacity, con
 }
 
 TQV_NEVER_INLINE int32_t unpad_hex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength,
-                               int32_t options) {
+                                   int32_t options) {
     if (output == nullptr || inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -216,7 +216,7 @@ TQV_NEVER_INLINE int32_t unpad_hex(char* output, int32_t outputCapacity, const c
 }
 
 TQV_NEVER_INLINE int32_t bytes_mode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key,
-                                int32_t direction, const char* mode, const uint8_t* iv) {
+                                    int32_t direction, const char* mode, const uint8_t* iv) {
     if (output == nullptr || input == nullptr || key == nullptr || mode == nullptr) return TQV_E_NULL_POINTER;
     const Mode m = tqv::args::parse_mode(mode);
     if (m == Mode::unknown) return TQV_E_BAD_MODE;
@@ -235,7 +235,7 @@ TQV_NEVER_INLINE int32_t bytes_mode(uint8_t* output, const uint8_t* input, int32
 }
 
 TQV_NEVER_INLINE int32_t hex_mode(char* output, const char* inputHex, const char* keyHex, int32_t direction,
-                              const char* mode, const char* ivHex) {
+                                  const char* mode, const char* ivHex) {
     if (output == nullptr || inputHex == nullptr || keyHex == nullptr || mode == nullptr) return TQV_E_NULL_POINTER;
     const Mode m = tqv::args::parse_mode(mode);
     if (m == Mode::unknown) return TQV_E_BAD_MODE;
