@@ -36,20 +36,8 @@ namespace {
 
 using namespace flags;
 
-// Flag byte r of lane m takes the looked-up byte of the box whose output
-// it is (lane `box` of the look-ups of boxes 0..3 and 4..7, one after the
-// other).
-constexpr Bytes64 gather_control() {
-    Bytes64 c{};
-    for (int lane = 0; lane < 8; ++lane)
-        for (int row = 2; row < 8; ++row) {
-            const int box = routed_output(lane, row) / 4;
-            c[8 * lane + row] = static_cast<std::uint8_t>(8 * box);
-        }
-    return c;
-}
-
-alignas(64) constexpr Bytes64 kGather = gather_control();
+// Boxes 0..3 and 4..7 are looked up in two registers, one after the other.
+alignas(64) constexpr Bytes64 kGather = gather_control(0);
 
 // Bytes 0..31 of a 64-byte constant (boxes 0..3) or 32..63 (boxes 4..7).
 TQV_ALWAYS_INLINE __m256i load(const Bytes64& b, int half) {

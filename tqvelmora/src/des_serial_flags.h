@@ -74,6 +74,19 @@ constexpr Bytes64 collapse_control() {
     return c;
 }
 
+// Flag byte r of lane m takes the looked-up byte of the box whose output
+// it is: lane `box` of the look-ups of boxes 0..3, or of boxes 4..7 placed
+// `high` bytes further on (their lanes 4..7 follow those of 0..3).
+constexpr Bytes64 gather_control(int high) {
+    Bytes64 c{};
+    for (int lane = 0; lane < 8; ++lane)
+        for (int row = 2; row < 8; ++row) {
+            const int box = routed_output(lane, row) / 4;
+            c[8 * lane + row] = static_cast<std::uint8_t>((box < 4 ? 0 : high) + 8 * box);
+        }
+    return c;
+}
+
 // The S-box tables, two boxes each: pair p holds box 2p in the low nibble
 // of each entry and box 2p + 1 in the high one, indexed by the boxes' six
 // inputs.

@@ -41,21 +41,9 @@ constexpr Bytes64 half_select() {
     return c;
 }
 
-// Flag byte r of lane m takes the looked-up byte of the box whose output
-// it is (lane `box` of the first table pair's result for boxes 0..3, of the
-// second's for 4..7).
-constexpr Bytes64 gather_control() {
-    Bytes64 c{};
-    for (int lane = 0; lane < 8; ++lane)
-        for (int row = 2; row < 8; ++row) {
-            const int box = routed_output(lane, row) / 4;
-            c[8 * lane + row] = static_cast<std::uint8_t>((box < 4 ? 0 : 64) + 8 * box);
-        }
-    return c;
-}
-
 alignas(64) constexpr Bytes64 kHalfSelect = half_select();
-alignas(64) constexpr Bytes64 kGather = gather_control();
+// The first table pair's result for boxes 0..3, the second's for 4..7.
+alignas(64) constexpr Bytes64 kGather = gather_control(64);
 
 TQV_ALWAYS_INLINE __m512i load(const Bytes64& b) { return _mm512_loadu_si512(b.data()); }
 
