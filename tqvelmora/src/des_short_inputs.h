@@ -17,8 +17,10 @@ struct Kernels;
 
 namespace tqv::des {
 
-// No path's serial_below exceeds this by more than one: four groups of
-// eight blocks, the most that a lane kernel runs faster than a batch.
+// The blocks that short_cbc_decrypt keeps a copy of at once. The x86 paths
+// take the short-input kernels up to this many blocks (serial_below is one
+// more): four groups of eight, the most that the lane kernel runs faster
+// than a batch.
 inline constexpr std::size_t kMostShortBlocks = 32;
 
 // ECB with the path's short-input kernels. In place or separate.
