@@ -29,10 +29,20 @@ void tdea_key_schedule_avx512_vbmi(TdeaSchedule& schedule, const std::uint8_t ke
 
 // The three DES passes of one Triple-DES operation, in the order they run:
 // E(K1), D(K2), E(K3) to encrypt, D(K3), E(K2), D(K1) to decrypt. Calls
-// pass(n, key, decrypt) for pass n = 0, 1, 2 with K<key + 1>.
+// pass(n, key, decrypt) for pass n = 0, 1, 2 with K<key + 1>, each call with
+// constants: a pass inlined here is made for its own key and direction (a
+// vector key schedule takes twice as long when they are variables).
 template <typename Pass>
 TQV_ALWAYS_INLINE void tdea_passes(bool encrypt, Pass pass) {
-    for (int n = 0; n < 3; ++n) pass(n, encrypt ? n : 2 - n, (n == 1) == encrypt);
+    if (encrypt) {
+        pass(0, 0, false);
+        pass(1, 1, true);
+        pass(2, 2, false);
+    } else {
+        pass(0, 2, true);
+        pass(1, 1, false);
+        pass(2, 0, true);
+    }
 }
 
 // One DES key's eight bytes as a 64-bit word, the first byte most
