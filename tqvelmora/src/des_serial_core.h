@@ -44,11 +44,11 @@ TQV_ALWAYS_INLINE void bit_select_round(std::uint32_t& a, std::uint32_t b, const
 // with K at k as des_tables.h has it. Between passes the halves swap, so no
 // FP/IP pair is needed there.
 //
-// One round a step, the blocks taking turns: a step is one round's straight
-// run of instructions, short enough for valgrind's translator, which runs
-// out of storage on the long runs of per-lane shifts that an unrolled loop
-// gives. The blocks' rounds are independent and still overlap in the CPU,
-// and a step costs no more than the unrolled round did.
+// One round a step, the blocks taking turns, in a loop that is not
+// unrolled: the code stays small (the portable kernel runs a quarter faster
+// so than unrolled eight times, the vector kernels as fast) and valgrind
+// translates it in short blocks. The blocks' rounds are independent and
+// still overlap in the CPU.
 template <int N, typename Half, typename Round>
 TQV_ALWAYS_INLINE void tdea_rounds(Half (&l)[N], Half (&r)[N], const TdeaSchedule& schedule, Round round) {
     const std::uint32_t* k = schedule.k;
