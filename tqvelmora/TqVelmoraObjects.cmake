@@ -9,6 +9,7 @@ set(TQVELMORA_SOURCES
     cbc_encrypt_avx2.cpp
     cbc_encrypt_avx512.cpp
     cbc_encrypt_avx512_vbmi.cpp
+    cpu_features.cpp
     cpu_paths.cpp
     ct.cpp
     des_bitslice.cpp
@@ -27,18 +28,32 @@ set(TQVELMORA_SOURCES
     hex_codec_avx512.cpp
     hex_codec_avx512_vbmi.cpp
     hex_codec_portable.cpp
+    kernels_avx2.cpp
+    kernels_avx512.cpp
+    kernels_avx512_vbmi.cpp
+    kernels_portable.cpp
     pkcs7.cpp
     tqvelmora_api.cpp
     wipe.cpp)
 
 # Instruction-set paths beyond the portable one exist on x86-64 only. A source
-# named *_<path>.cpp is compiled for its path alone (see src/cpu_paths.h).
+# named *_<path>.cpp is compiled for its path alone, with the path's flags
+# (see src/cpu_paths.h); its table file kernels_<path>.cpp checks at run time
+# that the CPU has every instruction set that these flags allow.
+include(${CMAKE_CURRENT_LIST_DIR}/CpuPaths.cmake)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     set(TQVELMORA_X86_PATHS ON)
 endif()
 set(TQVELMORA_FLAGS_avx2 -mavx2 -mbmi -mbmi2 -mpopcnt -mlzcnt)
 set(TQVELMORA_FLAGS_avx512 ${TQVELMORA_FLAGS_avx2} -mavx512f -mavx512bw -mavx512dq -mavx512vl)
 set(TQVELMORA_FLAGS_avx512_vbmi ${TQVELMORA_FLAGS_avx512} -mavx512vbmi -mavx512vbmi2 -mgfni)
+foreach(path IN LISTS TQVELMORA_CPU_PATHS_X86)
+    if(NOT DEFINED TQVELMORA_FLAGS_${path})
+        message(FATAL_ERROR "The instruction-set path ${path} has no TQVELMORA_FLAGS_${path}")
+    endif()
+endforeach()
+string(REPLACE ";" "|" _x86_paths "${TQVELMORA_CPU_PATHS_X86}")
+set(TQVELMORA_PATH_SOURCE "_(${_x86_paths})\\.cpp$")
 
 # The bitsliced kernels are long straight runs of independent gates: let the
 # compiler's first scheduling pass interleave neighbouring S-boxes, which
@@ -60,7 +75,7 @@ function(tqvelmora_objects target)
     endif()
     foreach(source IN LISTS wanted)
         set(file ${TQVELMORA_SOURCE_DIR}/${source})
-        if(source MATCHES "_(avx2|avx512|avx512_vbmi)\\.cpp$")
+        if(source MATCHES "${TQVELMORA_PATH_SOURCE}")
             if(NOT TQVELMORA_X86_PATHS)
                 continue()
             endif()

@@ -32,8 +32,9 @@ inline PathControl LinkedPathControl() {
     return {&tqv::cpu::path_named, &tqv::cpu::select, &tqv::cpu::active, &tqv::cpu::path_name};
 }
 
-// Makes the library take the path called `name` ("portable", "avx2",
-// "avx512", "avx512-vbmi"); a null or empty name keeps the widest path.
+// Makes the library take the path called `name` (as tqv::cpu::path_name
+// gives it: "portable", "avx2", ...); a null or empty name keeps the widest
+// path.
 // Prints the path taken, or why none was.
 inline CpuPathChoice TakeCpuPath(const char* name, const PathControl& control) {
     if (name != nullptr && *name != '\0') {

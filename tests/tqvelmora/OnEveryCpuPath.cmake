@@ -6,9 +6,11 @@
 # exercise no kernel, so that every path would run the same code: they are
 # registered once, under their own names, on the widest path.
 # TQV_CPU_PATHS names the paths, narrowest first, for every test that runs
-# once per path (the fuzz targets and the constant-time checks too).
+# once per path (the fuzz targets and the constant-time checks too), as the
+# library's list of them has them (tqvelmora/CpuPaths.cmake).
 include(GoogleTest)
-set(TQV_CPU_PATHS portable avx2 avx512 avx512-vbmi)
+include(${PROJECT_SOURCE_DIR}/tqvelmora/CpuPaths.cmake)
+set(TQV_CPU_PATHS ${TQVELMORA_CPU_PATH_NAMES})
 
 function(tqv_discover_tests_on_every_path target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "ONCE" "")

@@ -11,6 +11,7 @@
 
 #include "des_key_schedule.h"
 #include "des_tables.h"
+#include "kernel_table.h"
 #include "test_support.h"
 
 namespace tqvtest {
@@ -65,7 +66,7 @@ std::uint64_t subkey_of(const tqv::des::TdeaSchedule& schedule, int index) {
 // subkeys backwards.
 void expect_schedule(const Bytes& key, bool encrypt) {
     tqv::des::TdeaSchedule schedule{};
-    tqv::des::tdea_key_schedule(schedule, key.data(), encrypt);
+    tqv::cpu::kernels().key_schedule(schedule, key.data(), encrypt);
     const int order[3] = {encrypt ? 0 : 2, 1, encrypt ? 2 : 0};
     for (int pass = 0; pass < 3; ++pass) {
         const Subkeys want = textbook_subkeys(key.data() + 8 * order[pass]);

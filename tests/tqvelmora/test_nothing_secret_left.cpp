@@ -21,6 +21,7 @@
 
 #include "des_key_schedule.h"
 #include "des_permutations.h"
+#include "kernel_table.h"
 #include "test_support.h"
 #include "tqVelmora.h"
 
@@ -146,7 +147,7 @@ Secrets tdea_secrets(const Bytes& key, const Bytes& iv, const Bytes& plain, cons
             s.block(inner.data(), "block inside the cipher");
         }
     tqv::des::TdeaSchedule schedule{};
-    tqv::des::tdea_key_schedule(schedule, key.data(), encrypt);
+    tqv::cpu::kernels().key_schedule(schedule, key.data(), encrypt);
     for (int i = 0; i < 96; ++i) s.word(schedule.k[i], "key schedule word " + std::to_string(i));
     return s;
 }

@@ -31,16 +31,21 @@
  * bytes, the parity bits ignored): encryption is E(K3, D(K2, E(K1, x))).
  *
  * Side channels: every operation runs in constant time with respect to its
- * secrets: no branch and no memory address depends on the key, the IV or
- * the data. This covers the Triple-DES key schedule of every call, CBC
- * encryption (one block after another, with in-register look-ups), ECB in
- * both directions and CBC decryption (bitsliced; inputs of a few blocks one
- * block after another or eight side by side, with in-register look-ups too),
- * the hex decoding and encoding of data, keys and IVs, the padding, and the
- * check of the padding on unpadding, which gives one code for every bad
- * padding. What is public: the lengths, the mode, the direction, which
- * argument is bad, and whether a padding or a hex text is valid (the result,
- * not where it went wrong).
+ * secrets: no branch and no memory address depends on them. Its result is
+ * public, and with it which argument was refused, but not where in a text
+ * or a padding the fault lies. Per operation:
+ * - TDEA_BytesMode: the key, the IV and the data are secret; the length,
+ *   the mode and the direction are public.
+ * - TDEA_HexMode: the texts of the key, the IV and the data are secret;
+ *   their lengths, the mode and the direction are public.
+ * - CNV_HexStrFromBytes, CNV_BytesFromHexStr: the bytes and the digits are
+ *   secret; the lengths are public.
+ * - PAD_BytesBlock, PAD_HexBlock: the data is secret; its length and the
+ *   block length are public.
+ * - PAD_UnpadBytes, PAD_UnpadHex: the data, its padding included, is
+ *   secret; the lengths and whether the padding is valid are public (one
+ *   code for every bad padding; on success, the result tells how many bytes
+ *   of padding there were).
  *
  * When several arguments are bad, which of their codes is returned is not
  * specified; each code names a real fault.

@@ -24,16 +24,4 @@ void ecb_serial_portable(std::uint8_t* out, const std::uint8_t* in, std::size_t 
                      [](std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& s) { block(hi, lo, s); });
 }
 
-void serial_cbc_encrypt(cpu::Path path, std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
-                        const TdeaSchedule& schedule, std::uint8_t chain[8]) {
-    switch (path) {
-#if defined(TQVELMORA_X86_PATHS)
-    case cpu::Path::avx2: cbc_encrypt_avx2(out, in, blocks, schedule, chain); return;
-    case cpu::Path::avx512: cbc_encrypt_avx512(out, in, blocks, schedule, chain); return;
-    case cpu::Path::avx512_vbmi: cbc_encrypt_avx512_vbmi(out, in, blocks, schedule, chain); return;
-#endif
-    default: cbc_encrypt_portable(out, in, blocks, schedule, chain); return;
-    }
-}
-
 } // namespace tqv::des

@@ -20,6 +20,7 @@ TQV_ALWAYS_INLINE void round(__m256i& a, __m256i b, const std::uint32_t* k) {
     __m256i bits[4];
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
+        if (j == 2) split_translation();
         const __m256i picked =
             _mm256_or_si256(_mm256_srlv_epi32(load(c.low_half[j]), x), _mm256_srlv_epi32(load(c.high_half[j]), xHigh));
         bits[j] = _mm256_sllv_epi32(_mm256_and_si256(picked, load(c.one)), load(c.place[j]));

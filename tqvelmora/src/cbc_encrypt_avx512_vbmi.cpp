@@ -36,20 +36,8 @@ namespace {
 
 using namespace flags;
 
-// Flag byte r of lane m takes the looked-up byte of the box whose output
-// it is (lane `box` of the look-ups of boxes 0..3 and 4..7, one after the
-// other).
-constexpr Bytes64 gather_control() {
-    Bytes64 c{};
-    for (int lane = 0; lane < 8; ++lane)
-        for (int row = 2; row < 8; ++row) {
-            const int box = routed_output(lane, row) / 4;
-            c[8 * lane + row] = static_cast<std::uint8_t>(8 * box);
-        }
-    return c;
-}
-
-alignas(64) constexpr Bytes64 kGather = gather_control();
+// Boxes 0..3 and 4..7 are looked up in two registers, one after the other.
+alignas(64) constexpr Bytes64 kGather = gather_control(0);
 
 // Bytes 0..31 of a 64-byte constant (boxes 0..3) or 32..63 (boxes 4..7).
 TQV_ALWAYS_INLINE __m256i load(const Bytes64& b, int half) {
@@ -84,38 +72,46 @@ TQV_ALWAYS_INLINE Constants constants() {
     return c;
 }
 
-// The flags of round n's subkey, each in bit 0 of its byte alone (the
-// bit-field select brings the bits above it along).
-TQV_ALWAYS_INLINE Flags key_flags(const Constants& c, const std::uint32_t* k) {
-    const std::uint64_t word = k[0] | (std::uint64_t{k[1]} << 32);
-    const __m256i bits = _mm256_set1_epi64x(static_cast<long long>(word));
-    const auto pick = [](__m256i control, __m256i key, __m256i bit0) {
-        return _mm256_and_si256(_mm256_maskz_multishift_epi64_epi8(kFlagRows32, control, key), bit0);
-    };
-    return {ct::in_registers(pick, c.keyControl[0], bits, c.bit0),
-            ct::in_registers(pick, c.keyControl[1], bits, c.bit0)};
-}
+// The steps of a round (des_serial_flags.h, rounds), on the constants in
+// registers.
+struct Steps {
+    const Constants& c;
 
-// The S-box outputs of the flags x = R ^ K, each flag byte given the
-// looked-up byte that holds the bit f routes to it (steps 1 to 3).
-TQV_ALWAYS_INLINE Flags looked_up(const Constants& c, Flags x) {
-    const auto pack = [](__m256i sum, __m256i flags) { return _mm256_gf2p8affine_epi64_epi8(sum, flags, 0); };
-    const __m256i ia = ct::in_registers(pack, c.byteSum, x.a), ib = ct::in_registers(pack, c.byteSum, x.b);
-    // Lanes 0, 1 of each half from the first table pair, 2, 3 from the second.
-    const __m256i ra = _mm256_blend_epi32(_mm256_permutex2var_epi8(c.table[0][0], ia, c.table[0][1]),
-                                          _mm256_permutex2var_epi8(c.table[1][0], ia, c.table[1][1]), 0xf0);
-    const __m256i rb = _mm256_blend_epi32(_mm256_permutex2var_epi8(c.table[2][0], ib, c.table[2][1]),
-                                          _mm256_permutex2var_epi8(c.table[3][0], ib, c.table[3][1]), 0xf0);
-    return {_mm256_permutex2var_epi8(ra, c.gather[0], rb), _mm256_permutex2var_epi8(ra, c.gather[1], rb)};
-}
+    // The flags of round n's subkey, each in bit 0 of its byte alone (the
+    // bit-field select brings the bits above it along).
+    TQV_ALWAYS_INLINE Flags key_flags(const std::uint32_t* k) const {
+        const std::uint64_t word = k[0] | (std::uint64_t{k[1]} << 32);
+        const __m256i bits = _mm256_set1_epi64x(static_cast<long long>(word));
+        const auto pick = [](__m256i control, __m256i key, __m256i bit0) {
+            return _mm256_and_si256(_mm256_maskz_multishift_epi64_epi8(kFlagRows32, control, key), bit0);
+        };
+        return {ct::in_registers(pick, c.keyControl[0], bits, c.bit0),
+                ct::in_registers(pick, c.keyControl[1], bits, c.bit0)};
+    }
 
-// a ^ f, f given as looked_up left it (step 4).
-TQV_ALWAYS_INLINE Flags xor_f(const Constants& c, Flags a, Flags outputs) {
-    const auto add = [](__m256i x, __m256i bytes, __m256i route) {
-        return _mm256_ternarylogic_epi64(x, bytes, route, 0x78);
-    };
-    return {ct::in_registers(add, a.a, outputs.a, c.route[0]), ct::in_registers(add, a.b, outputs.b, c.route[1])};
-}
+    // The S-box outputs of the flags x = R ^ K, each flag byte given the
+    // looked-up byte that holds the bit f routes to it (steps 1 to 3).
+    TQV_ALWAYS_INLINE Flags looked_up(Flags x) const {
+        const auto pack = [](__m256i sum, __m256i flags) { return _mm256_gf2p8affine_epi64_epi8(sum, flags, 0); };
+        const __m256i ia = ct::in_registers(pack, c.byteSum, x.a), ib = ct::in_registers(pack, c.byteSum, x.b);
+        // Lanes 0, 1 of each half from the first table pair, 2, 3 from the second.
+        const __m256i ra = _mm256_blend_epi32(_mm256_permutex2var_epi8(c.table[0][0], ia, c.table[0][1]),
+                                              _mm256_permutex2var_epi8(c.table[1][0], ia, c.table[1][1]), 0xf0);
+        const __m256i rb = _mm256_blend_epi32(_mm256_permutex2var_epi8(c.table[2][0], ib, c.table[2][1]),
+                                              _mm256_permutex2var_epi8(c.table[3][0], ib, c.table[3][1]), 0xf0);
+        return {_mm256_permutex2var_epi8(ra, c.gather[0], rb), _mm256_permutex2var_epi8(ra, c.gather[1], rb)};
+    }
+
+    // a ^ f, f given as looked_up left it (step 4).
+    TQV_ALWAYS_INLINE Flags xor_f(Flags a, Flags outputs) const {
+        const auto add = [](__m256i x, __m256i bytes, __m256i route) {
+            return _mm256_ternarylogic_epi64(x, bytes, route, 0x78);
+        };
+        return {ct::in_registers(add, a.a, outputs.a, c.route[0]), ct::in_registers(add, a.b, outputs.b, c.route[1])};
+    }
+
+    static Flags xor_(Flags x, Flags y) { return x ^ y; }
+};
 
 TQV_ALWAYS_INLINE Flags expand(std::uint32_t half) {
     const __m256i bits = _mm256_set1_epi64x(half);
@@ -137,32 +133,6 @@ TQV_ALWAYS_INLINE std::uint32_t collapse(Flags flags) {
         load(kCollapse, 0), flags.a, flags.b);
 }
 
-// The 48 rounds on a block's halves, as flags: L0, R0 in, R16, L16 of the
-// last pass out (the last round does not swap).
-TQV_ALWAYS_INLINE void rounds(Flags& l, Flags& r, const TdeaSchedule& schedule, const Constants& c) {
-    const std::uint32_t* k = schedule.k;
-    const Flags first = key_flags(c, k);
-    Flags x = r ^ first;
-#pragma GCC unroll 48
-    for (int n = 0; n < 3 * kRounds; ++n, k += 2) {
-        const bool last = n + 1 == 3 * kRounds;
-        const Flags next_key = last ? first : key_flags(c, k + 2);
-        const Flags f = looked_up(c, x);
-        if (n % kRounds == kRounds - 1) {
-            // The halves swap between passes, which undoes this round's
-            // swap: L takes f, R stays the next round's input.
-            l = xor_f(c, l, f);
-            if (!last) x = r ^ next_key;
-        } else {
-            // L ^ K' does not wait for f: only one step follows it.
-            x = xor_f(c, l ^ next_key, f);
-            const Flags next = xor_f(c, l, f);
-            l = r;
-            r = next;
-        }
-    }
-}
-
 // A block after IP, as the flags of its halves.
 TQV_ALWAYS_INLINE void expand_block(const std::uint8_t* in, Flags& l, Flags& r) {
     serial::expand_block(in, l, r, [](std::uint32_t half) { return expand(half); });
@@ -182,15 +152,16 @@ TQV_ALWAYS_INLINE void collapse_block(std::uint8_t* out, Flags l, Flags r) {
 void cbc_encrypt_avx512_vbmi(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
                              const TdeaSchedule& schedule, std::uint8_t chain[8]) {
     const Constants c = constants();
-    Flags l, r;
-    expand_block(chain, l, r);
+    const Steps steps{c};
+    Flags l[1], r[1];
+    expand_block(chain, l[0], r[0]);
     for (std::size_t n = 0; n < blocks; ++n, in += 8, out += 8) {
         Flags pl, pr;
         expand_block(in, pl, pr);
-        l = l ^ pl;
-        r = r ^ pr;
-        rounds(l, r, schedule, c);
-        collapse_block(out, l, r);
+        l[0] = l[0] ^ pl;
+        r[0] = r[0] ^ pr;
+        rounds(l, r, schedule, steps);
+        collapse_block(out, l[0], r[0]);
     }
     if (blocks > 0) std::memcpy(chain, out - 8, 8);
 }

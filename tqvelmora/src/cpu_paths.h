@@ -1,6 +1,9 @@
 // The instruction-set paths of the library's kernels and the choice among
-// them: the widest path that both the CPU and its operating system support,
-// chosen at the first call and kept for the life of the process.
+// them. Each path has one table of kernels (kernel_table.h), which its
+// getter gives only where the CPU and its operating system run every
+// instruction that the path's compile flags allow. The widest such table is
+// chosen at the first call and kept for the life of the process; every
+// operation takes its kernels from it.
 //
 // A kernel for one path lives in a source file of its own, named after the
 // path (des_bitslice_avx2.cpp, hex_codec_avx512.cpp), which the build compiles
@@ -13,15 +16,23 @@
 
 namespace tqv::cpu {
 
-// Narrowest first; each path's CPU can run every path before it.
+// The paths of cpu_path_list.h, narrowest first; each path's CPU can run
+// every path before it.
 enum class Path : int {
-    portable,    // plain C++ on 64-bit words: any CPU
-    avx2,        // AVX2, BMI1, BMI2 (Haswell, Zen 1 and later)
-    avx512,      // AVX-512 F, BW, DQ, VL (Skylake-SP, Zen 4 and later)
-    avx512_vbmi, // avx512 with VBMI, VBMI2 and GFNI (Ice Lake, Zen 4 and later)
+#define TQV_CPU_PATH_ANY(id, name) id,
+#define TQV_CPU_PATH_X86(id, name) id,
+#include "cpu_path_list.h"
+#undef TQV_CPU_PATH_ANY
+#undef TQV_CPU_PATH_X86
 };
 
-inline constexpr Path kPaths[] = {Path::portable, Path::avx2, Path::avx512, Path::avx512_vbmi};
+inline constexpr Path kPaths[] = {
+#define TQV_CPU_PATH_ANY(id, name) Path::id,
+#define TQV_CPU_PATH_X86(id, name) Path::id,
+#include "cpu_path_list.h"
+#undef TQV_CPU_PATH_ANY
+#undef TQV_CPU_PATH_X86
+};
 
 // "portable", "avx2", "avx512", "avx512-vbmi".
 const char* path_name(Path path);
@@ -33,14 +44,15 @@ bool path_named(const char* name, Path& path);
 // system can run them. The portable path is always true.
 bool can_run(Path path);
 
-// The path that the kernels take: the widest that can_run allows, unless
-// select() chose another.
+// The path whose kernels the operations take: the widest that can_run
+// allows, unless select() chose another.
 Path active();
 
-// Makes every kernel take `path` from the next call on; false, changing
-// nothing, if can_run(path) is false. Not exported from the shared library:
-// the tests and benchmarks that link the library's objects use it to run each
-// path in turn. Not to be called while another thread is inside the library.
+// Makes every operation take the kernels of `path` from the next call on;
+// false, changing nothing, if can_run(path) is false. Not exported from the
+// shared library: the tests and benchmarks that link the library's objects
+// use it to run each path in turn. Not to be called while another thread is
+// inside the library.
 bool select(Path path);
 
 } // namespace tqv::cpu

@@ -1,12 +1,13 @@
-// The bitsliced modes' key expansion and the choice of kernel.
+// The bitsliced modes' key expansion and the call of the chosen path's
+// kernel.
 #include "des_bitslice.h"
 
 #include <utility>
 
 #include "always_inline.h"
-
-#include "cpu_paths.h"
+#include "des_key_schedule.h"
 #include "des_tables.h"
+#include "kernel_table.h"
 #include "wipe.h"
 
 namespace tqv::des {
@@ -17,16 +18,9 @@ namespace {
 // Larger than any kernel's frames, whose work area is this frame's.
 constexpr std::size_t kKernelStack = 4096;
 
-void run_kernel(const BitsliceJob& job) {
+void run_kernel(const cpu::Kernels& kernels, const BitsliceJob& job) {
     std::uint8_t work[kBitsliceWorkBytes];
-    switch (cpu::active()) {
-#if defined(TQVELMORA_X86_PATHS)
-    case cpu::Path::avx512:
-    case cpu::Path::avx512_vbmi: bitslice_avx512::run(job, work); break;
-    case cpu::Path::avx2: bitslice_avx2::run(job, work); break;
-#endif
-    default: bitslice_portable::run(job, work); break;
-    }
+    kernels.bitslice(job, work);
     wipe_stack(kKernelStack);
 }
 
@@ -44,22 +38,21 @@ TQV_ALWAYS_INLINE void expand_halves(std::int32_t* cd, std::uint64_t k, std::ind
 
 void parallel_key_setup(ParallelKey& key, const std::uint8_t bytes[24], bool encrypt) {
     for (int i = 0; i < 3; ++i) {
-        std::uint64_t k = 0;
-        for (int b = 0; b < 8; ++b) k = (k << 8) | bytes[8 * i + b];
-        expand_halves(key.cd[i], k, std::make_index_sequence<56>{});
+        expand_halves(key.cd[i], des_key_word(bytes + 8 * i), std::make_index_sequence<56>{});
     }
     key.encrypt = encrypt;
 }
 
-void ecb_parallel(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const ParallelKey& key) {
+void ecb_parallel(const cpu::Kernels& kernels, std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
+                  const ParallelKey& key) {
     if (blocks == 0) return;
-    run_kernel({out, in, blocks, &key, nullptr});
+    run_kernel(kernels, {out, in, blocks, &key, nullptr});
 }
 
-void cbc_decrypt_parallel(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const ParallelKey& key,
-                          std::uint8_t chain[8]) {
+void cbc_decrypt_parallel(const cpu::Kernels& kernels, std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
+                          const ParallelKey& key, std::uint8_t chain[8]) {
     if (blocks == 0) return;
-    run_kernel({out, in, blocks, &key, chain});
+    run_kernel(kernels, {out, in, blocks, &key, chain});
 }
 
 } // namespace tqv::des

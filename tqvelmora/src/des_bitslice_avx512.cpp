@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include "des_bitslice_kernel.h"
+#include "des_bitslice_ymm.h"
 #include "register_ops.h"
 #include "wipe.h"
 
@@ -42,28 +43,8 @@ struct Zmm {
     }
 };
 
-struct Ymm {
-    using V = __m256i;
-    static constexpr std::size_t kLanes = 4;
-
-    static V load(const V* p) { return _mm256_loadu_si256(p); }
-    static void store(V* p, V v) { _mm256_storeu_si256(p, v); }
-    static V load_blocks(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
-    static void store_blocks(std::uint8_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
-    static V splat(std::int32_t m) { return _mm256_set1_epi32(m); }
-    static V splat64(std::uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
-    template <int n>
-    static V shl(V a) {
-        return _mm256_slli_epi64(a, n);
-    }
-    template <int n>
-    static V shr(V a) {
-        return _mm256_srli_epi64(a, n);
-    }
-    static V and_(V a, V b) { return _mm256_and_si256(a, b); }
-    static V or_(V a, V b) { return _mm256_or_si256(a, b); }
-    static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
-    static V andnot(V a, V b) { return _mm256_andnot_si256(a, b); }
+// A short last batch: AVX2's word with the same gates as Zmm (AVX-512VL).
+struct YmmLut : bitslice::Ymm {
     static V not_(V a) {
         return ct::in_registers([](V x) { return _mm256_ternarylogic_epi64(x, x, x, 0x55); }, a);
     }
@@ -78,7 +59,7 @@ struct Ymm {
 static_assert(bitslice::Work<Zmm>::kBytes <= kBitsliceWorkBytes);
 
 void run(const BitsliceJob& job, std::uint8_t* raw) {
-    constexpr std::size_t kFull = bitslice::Work<Zmm>::kBatch, kHalf = bitslice::Work<Ymm>::kBatch;
+    constexpr std::size_t kFull = bitslice::Work<Zmm>::kBatch, kHalf = bitslice::Work<YmmLut>::kBatch;
     BitsliceJob whole = job;
     whole.blocks = job.blocks / kFull * kFull;
     if (job.blocks % kFull > kHalf) whole.blocks = job.blocks;
@@ -88,10 +69,10 @@ void run(const BitsliceJob& job, std::uint8_t* raw) {
         rest.out += 8 * whole.blocks;
         rest.in += 8 * whole.blocks;
         rest.blocks -= whole.blocks;
-        bitslice::run<Ymm, true>(rest, raw);
+        bitslice::run<YmmLut, true>(rest, raw);
     }
     // A short input ran on 256-bit words alone, in the smaller work area.
-    secure_wipe(raw, whole.blocks > 0 ? bitslice::Work<Zmm>::kBytes : bitslice::Work<Ymm>::kBytes);
+    secure_wipe(raw, whole.blocks > 0 ? bitslice::Work<Zmm>::kBytes : bitslice::Work<YmmLut>::kBytes);
     _mm256_zeroupper();
 }
 

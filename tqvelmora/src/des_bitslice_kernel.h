@@ -28,16 +28,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "always_inline.h"
 #include "des_bitslice.h"
+#include "des_key_schedule.h"
 #include "des_sbox_circuits.h"
 #include "des_tables.h"
 #include "wipe.h"
-
-#if defined(__GNUC__) || defined(__clang__)
-#  define TQV_KERNEL_INLINE inline __attribute__((always_inline))
-#else
-#  define TQV_KERNEL_INLINE inline
-#endif
 
 namespace tqv::des::bitslice {
 
@@ -90,7 +86,7 @@ inline constexpr auto kTotalShift = [] {
 static_assert(kTotalShift[kRounds - 1] == 28);
 
 template <class O, bool kLut, int kBox>
-TQV_KERNEL_INLINE void sbox(typename O::V (&x)[6], typename O::V (&y)[4]) {
+TQV_ALWAYS_INLINE void sbox(typename O::V (&x)[6], typename O::V (&y)[4]) {
     using namespace circuits;
 #define TQV_BOX(n)                                                                                                     \
   if constexpr (kBox == n - 1) {                                                                                       \
@@ -113,7 +109,7 @@ TQV_KERNEL_INLINE void sbox(typename O::V (&x)[6], typename O::V (&y)[4]) {
 // l ^= f(r, subkey) for one S-box; sub is the pass's ParallelKey::cd plus
 // the round's total shift.
 template <class O, bool kLut, int kBox>
-TQV_KERNEL_INLINE void round_box(typename O::V* __restrict l, const typename O::V* __restrict r,
+TQV_ALWAYS_INLINE void round_box(typename O::V* __restrict l, const typename O::V* __restrict r,
                                  const std::int32_t* sub) {
     using V = typename O::V;
     V x[6], y[4];
@@ -127,7 +123,7 @@ TQV_KERNEL_INLINE void round_box(typename O::V* __restrict l, const typename O::
 }
 
 template <class O, bool kLut>
-TQV_KERNEL_INLINE void round(typename O::V* __restrict l, const typename O::V* __restrict r, const std::int32_t* sub) {
+TQV_ALWAYS_INLINE void round(typename O::V* __restrict l, const typename O::V* __restrict r, const std::int32_t* sub) {
     round_box<O, kLut, 0>(l, r, sub);
     round_box<O, kLut, 1>(l, r, sub);
     round_box<O, kLut, 2>(l, r, sub);
@@ -142,10 +138,7 @@ TQV_KERNEL_INLINE void round(typename O::V* __restrict l, const typename O::V* _
 // (the next pass, or FP's order, swaps the halves). Not inlined: one copy
 // of the round serves every pass.
 template <class O, bool kLut>
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((noinline))
-#endif
-void des_pass(typename O::V* a, typename O::V* b, const std::int32_t* key, bool decrypt) {
+TQV_NEVER_INLINE void des_pass(typename O::V* a, typename O::V* b, const std::int32_t* key, bool decrypt) {
     for (int i = 0; i < kRounds; i += 2) {
         const int r0 = decrypt ? kRounds - 1 - i : i;
         const int r1 = decrypt ? kRounds - 2 - i : i + 1;
@@ -164,7 +157,7 @@ void des_pass(typename O::V* a, typename O::V* b, const std::int32_t* key, bool 
 // in bits 0..2 (J = 1, 2, 4). Each group's words come from, and go to,
 // wherever the caller wants them.
 template <class O, int J>
-TQV_KERNEL_INLINE void transpose_swap(typename O::V& lo, typename O::V& hi) {
+TQV_ALWAYS_INLINE void transpose_swap(typename O::V& lo, typename O::V& hi) {
     constexpr std::uint64_t kLowBits = [] {
         std::uint64_t m = 0;
         for (int i = 0; i < 64; ++i)
@@ -178,7 +171,7 @@ TQV_KERNEL_INLINE void transpose_swap(typename O::V& lo, typename O::V& hi) {
 
 // Word t of the group is word J0 * t (+ the group's first) of the 64.
 template <class O, int J0>
-TQV_KERNEL_INLINE void transpose_group(typename O::V (&v)[8]) {
+TQV_ALWAYS_INLINE void transpose_group(typename O::V (&v)[8]) {
     for (int t = 0; t < 8; t += 2) transpose_swap<O, J0>(v[t], v[t + 1]);
     for (int t : {0, 1, 4, 5}) transpose_swap<O, 2 * J0>(v[t], v[t + 2]);
     for (int t = 0; t < 4; ++t) transpose_swap<O, 4 * J0>(v[t], v[t + 4]);
@@ -210,7 +203,7 @@ struct Work {
 // read (the end of the input), the rest taken as zeros. The length is
 // public; whole words, the usual case, go straight through.
 template <class O>
-TQV_KERNEL_INLINE typename O::V load_part(const std::uint8_t* p, std::size_t bytes) {
+TQV_ALWAYS_INLINE typename O::V load_part(const std::uint8_t* p, std::size_t bytes) {
     constexpr std::size_t kStride = 8 * O::kLanes;
     if (bytes >= kStride) return O::load_blocks(p);
     std::uint8_t part[kStride] = {};
@@ -222,7 +215,7 @@ TQV_KERNEL_INLINE typename O::V load_part(const std::uint8_t* p, std::size_t byt
 
 // Writes the first `bytes` bytes of v's blocks to p.
 template <class O>
-TQV_KERNEL_INLINE void store_part(std::uint8_t* p, typename O::V v, std::size_t bytes) {
+TQV_ALWAYS_INLINE void store_part(std::uint8_t* p, typename O::V v, std::size_t bytes) {
     constexpr std::size_t kStride = 8 * O::kLanes;
     if (bytes >= kStride) return O::store_blocks(p, v);
     std::uint8_t part[kStride];
@@ -236,7 +229,7 @@ TQV_KERNEL_INLINE void store_part(std::uint8_t* p, typename O::V v, std::size_t 
 // With chain (CBC decryption), each block is XORed with the ciphertext block
 // before it, the first with *chain, and chain then takes block `valid` - 1.
 template <class O, bool kLut>
-TQV_KERNEL_INLINE void batch(const Work<O>& work, std::uint8_t* out, const std::uint8_t* in, std::size_t valid,
+TQV_ALWAYS_INLINE void batch(const Work<O>& work, std::uint8_t* out, const std::uint8_t* in, std::size_t valid,
                              const ParallelKey& key, std::uint8_t* chain) {
     using V = typename O::V;
     constexpr std::size_t kStride = 8 * O::kLanes;
@@ -258,17 +251,10 @@ TQV_KERNEL_INLINE void batch(const Work<O>& work, std::uint8_t* out, const std::
         for (int t = 0; t < 8; ++t) O::store(s + kWordState[g + t], v[t]);
     }
 
-    // E(K1) D(K2) E(K3) to encrypt, D(K3) E(K2) D(K1) to decrypt; the halves
-    // swap between passes.
-    if (key.encrypt) {
-        des_pass<O, kLut>(s, s + 32, key.cd[0], false);
-        des_pass<O, kLut>(s + 32, s, key.cd[1], true);
-        des_pass<O, kLut>(s, s + 32, key.cd[2], false);
-    } else {
-        des_pass<O, kLut>(s, s + 32, key.cd[2], true);
-        des_pass<O, kLut>(s + 32, s, key.cd[1], false);
-        des_pass<O, kLut>(s, s + 32, key.cd[0], true);
-    }
+    // The halves swap between passes.
+    tdea_passes(key.encrypt, [&](int n, int des_key, bool decrypt) {
+        des_pass<O, kLut>(n == 1 ? s + 32 : s, n == 1 ? s : s + 32, key.cd[des_key], decrypt);
+    });
 
     // FP's order is IP's with the halves swapped.
     for (int g = 0; g < 64; g += 8) {
@@ -311,7 +297,7 @@ TQV_KERNEL_INLINE void batch(const Work<O>& work, std::uint8_t* out, const std::
 // Whole batches, then a short last one. raw is the caller's work area of
 // Work<O>::kBytes bytes, left holding secrets.
 template <class O, bool kLut>
-TQV_KERNEL_INLINE void run(const BitsliceJob& job, std::uint8_t* raw) {
+TQV_ALWAYS_INLINE void run(const BitsliceJob& job, std::uint8_t* raw) {
     const Work<O> work(raw);
     constexpr std::size_t kBatch = Work<O>::kBatch;
     std::uint8_t* out = job.out;

@@ -4,16 +4,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "cpu_paths.h"
 #include "des_key_bits.h"
 #include "des_tables.h"
 #include "wipe.h"
-
-#if defined(__GNUC__) || defined(__clang__)
-#  define TQV_KS_INLINE inline __attribute__((always_inline))
-#else
-#  define TQV_KS_INLINE inline
-#endif
 
 namespace tqv::des {
 namespace {
@@ -69,15 +62,15 @@ constexpr bool groups_cover_subkeys() {
 static_assert(groups_cover_subkeys());
 
 template <std::size_t Round, std::size_t... G>
-TQV_KS_INLINE std::uint64_t round_word(std::uint64_t key, std::index_sequence<G...>) {
+TQV_ALWAYS_INLINE std::uint64_t round_word(std::uint64_t key, std::index_sequence<G...>) {
     return ((std::rotl(key, kGroups[Round].group[G].rotation) & kGroups[Round].group[G].mask) | ...);
 }
 
 // The sixteen key words of one DES key, written to one pass of the schedule
 // in encryption order, or reversed for a decryption pass.
 template <std::size_t... Round>
-TQV_KS_INLINE void des_subkeys(std::uint32_t pass[32], std::uint64_t key, bool reversed,
-                               std::index_sequence<Round...>) {
+TQV_ALWAYS_INLINE void des_subkeys(std::uint32_t pass[32], std::uint64_t key, bool reversed,
+                                   std::index_sequence<Round...>) {
     (
         [&] {
             const std::uint64_t word = round_word<Round>(key, std::make_index_sequence<48>{});
@@ -88,36 +81,15 @@ TQV_KS_INLINE void des_subkeys(std::uint32_t pass[32], std::uint64_t key, bool r
         ...);
 }
 
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((noinline))
-#endif
-void des_pass_keys(std::uint32_t pass[32], const std::uint8_t key[8], bool reversed) {
-    std::uint64_t k = 0;
-    for (int i = 0; i < 8; ++i) k = (k << 8) | key[i];
-    des_subkeys(pass, k, reversed, std::make_index_sequence<kRounds>{});
-    secure_wipe(&k, sizeof k);
+TQV_NEVER_INLINE void des_pass_keys(std::uint32_t pass[32], std::uint64_t key, bool reversed) {
+    des_subkeys(pass, key, reversed, std::make_index_sequence<kRounds>{});
+    secure_wipe(&key, sizeof key);
 }
 
 } // namespace
 
-void tdea_key_schedule(TdeaSchedule& schedule, const std::uint8_t key[24], bool encrypt) {
-#if defined(TQVELMORA_X86_PATHS)
-    switch (cpu::active()) {
-    case cpu::Path::avx512_vbmi: return tdea_key_schedule_avx512_vbmi(schedule, key, encrypt);
-    case cpu::Path::avx512:
-    case cpu::Path::avx2: return tdea_key_schedule_avx2(schedule, key, encrypt);
-    case cpu::Path::portable: break;
-    }
-#endif
-    if (encrypt) {
-        des_pass_keys(schedule.k, key, false);
-        des_pass_keys(schedule.k + 32, key + 8, true);
-        des_pass_keys(schedule.k + 64, key + 16, false);
-    } else {
-        des_pass_keys(schedule.k, key + 16, true);
-        des_pass_keys(schedule.k + 32, key + 8, false);
-        des_pass_keys(schedule.k + 64, key, true);
-    }
+void tdea_key_schedule_portable(TdeaSchedule& schedule, const std::uint8_t key[24], bool encrypt) {
+    schedule_by_pass(schedule, key, encrypt, des_pass_keys);
 }
 
 } // namespace tqv::des

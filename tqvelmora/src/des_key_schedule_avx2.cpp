@@ -51,9 +51,7 @@ TQV_ALWAYS_INLINE std::uint32_t gather(__m256i key, const std::array<std::uint8_
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(set));
 }
 
-TQV_ALWAYS_INLINE void des_pass_keys(std::uint32_t pass[32], const std::uint8_t key[8], bool reversed) {
-    std::uint64_t k = 0;
-    for (int i = 0; i < 8; ++i) k = (k << 8) | key[i];
+TQV_ALWAYS_INLINE void des_pass_keys(std::uint32_t pass[32], std::uint64_t k, bool reversed) {
     // The key word in every 8 bytes, so that each 128-bit lane's shuffle reaches it.
     const __m256i bits = _mm256_set1_epi64x(static_cast<long long>(k));
     for (int round = 0; round < kRounds; ++round) {
@@ -66,15 +64,9 @@ TQV_ALWAYS_INLINE void des_pass_keys(std::uint32_t pass[32], const std::uint8_t 
 } // namespace
 
 void tdea_key_schedule_avx2(TdeaSchedule& schedule, const std::uint8_t key[24], bool encrypt) {
-    if (encrypt) {
-        des_pass_keys(schedule.k, key, false);
-        des_pass_keys(schedule.k + 32, key + 8, true);
-        des_pass_keys(schedule.k + 64, key + 16, false);
-    } else {
-        des_pass_keys(schedule.k, key + 16, true);
-        des_pass_keys(schedule.k + 32, key + 8, false);
-        des_pass_keys(schedule.k + 64, key, true);
-    }
+    schedule_by_pass(schedule, key, encrypt, [](std::uint32_t* pass, std::uint64_t word, bool reversed) {
+        des_pass_keys(pass, word, reversed);
+    });
 }
 
 } // namespace tqv::des

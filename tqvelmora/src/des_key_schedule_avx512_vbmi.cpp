@@ -34,9 +34,7 @@ constexpr Controls make_controls() {
 
 alignas(64) constexpr Controls kControls = make_controls();
 
-TQV_ALWAYS_INLINE void des_pass_keys(std::uint32_t pass[32], const std::uint8_t key[8], bool reversed) {
-    std::uint64_t k = 0;
-    for (int i = 0; i < 8; ++i) k = (k << 8) | key[i];
+TQV_ALWAYS_INLINE void des_pass_keys(std::uint32_t pass[32], std::uint64_t k, bool reversed) {
     const __m512i bits = _mm512_set1_epi64(static_cast<long long>(k));
     const __m512i ones = _mm512_set1_epi8(1);
     for (int round = 0; round < kRounds; ++round) {
@@ -56,15 +54,9 @@ TQV_ALWAYS_INLINE void des_pass_keys(std::uint32_t pass[32], const std::uint8_t 
 } // namespace
 
 void tdea_key_schedule_avx512_vbmi(TdeaSchedule& schedule, const std::uint8_t key[24], bool encrypt) {
-    if (encrypt) {
-        des_pass_keys(schedule.k, key, false);
-        des_pass_keys(schedule.k + 32, key + 8, true);
-        des_pass_keys(schedule.k + 64, key + 16, false);
-    } else {
-        des_pass_keys(schedule.k, key + 16, true);
-        des_pass_keys(schedule.k + 32, key + 8, false);
-        des_pass_keys(schedule.k + 64, key, true);
-    }
+    schedule_by_pass(schedule, key, encrypt, [](std::uint32_t* pass, std::uint64_t word, bool reversed) {
+        des_pass_keys(pass, word, reversed);
+    });
 }
 
 } // namespace tqv::des

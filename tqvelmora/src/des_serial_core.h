@@ -39,27 +39,50 @@ TQV_ALWAYS_INLINE void bit_select_round(std::uint32_t& a, std::uint32_t b, const
     a ^= ((out[0] | out[1]) | (out[2] | out[3])) | ((out[4] | out[5]) | (out[6] | out[7]));
 }
 
+// The 48 rounds of one Triple-DES operation on N blocks' halves (L0, R0 in;
+// R16, L16 of the last pass out), where round(a, b, k) does a ^= f(b, K)
+// with K at k as des_tables.h has it. Between passes the halves swap, so no
+// FP/IP pair is needed there.
+//
+// One round a step, the blocks taking turns, in a loop that is not
+// unrolled: the code stays small (the portable kernel runs a quarter faster
+// so than unrolled eight times, the vector kernels as fast) and valgrind
+// translates it in short blocks. The blocks' rounds are independent and
+// still overlap in the CPU.
+template <int N, typename Half, typename Round>
+TQV_ALWAYS_INLINE void tdea_rounds(Half (&l)[N], Half (&r)[N], const TdeaSchedule& schedule, Round round) {
+    const std::uint32_t* k = schedule.k;
+    for (int pass = 0; pass < 3; ++pass, k += 2 * kRounds) {
+#pragma GCC unroll 1
+        for (int step = 0; step < N * kRounds; ++step) {
+            round(l[0], r[0], k + 2 * (step / N));
+            // The block goes to the back, its halves swapped for its next round.
+            const Half a = r[0], b = l[0];
+            for (int i = 0; i + 1 < N; ++i) {
+                l[i] = l[i + 1];
+                r[i] = r[i + 1];
+            }
+            l[N - 1] = a;
+            r[N - 1] = b;
+        }
+        // Sixteen swaps are none; the pass's end swaps once.
+        for (int i = 0; i < N; ++i) {
+            const Half a = l[i];
+            l[i] = r[i];
+            r[i] = a;
+        }
+    }
+}
+
 // Encrypts or decrypts (as the schedule says) one block given as big-endian
 // halves.
 template <typename Round>
 TQV_ALWAYS_INLINE void tdea_block(std::uint32_t& hi, std::uint32_t& lo, const TdeaSchedule& schedule, Round round) {
     initial_permutation(hi, lo);
-    std::uint32_t l = rotr32(hi, kStateRotation), r = rotr32(lo, kStateRotation);
-    const std::uint32_t* k = schedule.k;
-    // Three passes of sixteen rounds; between passes the halves swap, so no
-    // FP/IP pair is needed there, and the swaps cancel out but for the last.
-    for (int pass = 0; pass < 3; ++pass) {
-#pragma GCC unroll 8
-        for (int i = 0; i < kRounds; i += 2, k += 4) {
-            round(l, r, k);
-            round(r, l, k + 2);
-        }
-        const std::uint32_t swap = l;
-        l = r;
-        r = swap;
-    }
-    hi = rotl32(l, kStateRotation);
-    lo = rotl32(r, kStateRotation);
+    std::uint32_t l[1] = {rotr32(hi, kStateRotation)}, r[1] = {rotr32(lo, kStateRotation)};
+    tdea_rounds(l, r, schedule, round);
+    hi = rotl32(l[0], kStateRotation);
+    lo = rotl32(r[0], kStateRotation);
     final_permutation(hi, lo);
 }
 
@@ -94,7 +117,8 @@ TQV_ALWAYS_INLINE void collapse_block(std::uint8_t* out, Half l, Half r, ToWord 
     store_be(out + 4, lo);
 }
 
-// CBC encryption with a block function; chain as des::cbc_encrypt has it.
+// CBC encryption with a block function; chain holds the IV on entry and the
+// last ciphertext block on return.
 template <typename Block>
 TQV_ALWAYS_INLINE void cbc_encrypt_with(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
                                         const TdeaSchedule& schedule, std::uint8_t chain[8], Block block) {

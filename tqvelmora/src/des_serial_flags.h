@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "always_inline.h"
+#include "des_key_schedule.h"
 #include "des_sbox_values.h"
 #include "des_tables.h"
 
@@ -72,6 +74,19 @@ constexpr Bytes64 collapse_control() {
     return c;
 }
 
+// Flag byte r of lane m takes the looked-up byte of the box whose output
+// it is: lane `box` of the look-ups of boxes 0..3, or of boxes 4..7 placed
+// `high` bytes further on (their lanes 4..7 follow those of 0..3).
+constexpr Bytes64 gather_control(int high) {
+    Bytes64 c{};
+    for (int lane = 0; lane < 8; ++lane)
+        for (int row = 2; row < 8; ++row) {
+            const int box = routed_output(lane, row) / 4;
+            c[8 * lane + row] = static_cast<std::uint8_t>((box < 4 ? 0 : high) + 8 * box);
+        }
+    return c;
+}
+
 // The S-box tables, two boxes each: pair p holds box 2p in the low nibble
 // of each entry and box 2p + 1 in the high one, indexed by the boxes' six
 // inputs.
@@ -87,6 +102,43 @@ alignas(64) constexpr Bytes64 kExpand = expand_control();
 alignas(64) constexpr Bytes64 kKeyControl = key_control();
 alignas(64) constexpr Bytes64 kRoute = route_mask();
 alignas(64) constexpr Bytes64 kCollapse = collapse_control();
+
+// The 48 rounds on N independent blocks' halves, as flags: L0, R0 in, R16,
+// L16 of the last pass out (the last round does not swap). The rounds'
+// chain of dependent steps is what a block costs, so interleaved blocks
+// fill each other's waits. F is a half block's flags; `ops` gives
+//   ops.key_flags(k)      the flags of the subkey at k (des_tables.h),
+//   ops.looked_up(x)      the S-box outputs of x = R ^ K, routed to the
+//                         flag bytes they feed,
+//   ops.xor_f(a, f)       a ^ f, f as looked_up gives it,
+//   ops.xor_(a, b)        a ^ b.
+template <int N, typename F, typename Ops>
+TQV_ALWAYS_INLINE void rounds(F (&l)[N], F (&r)[N], const TdeaSchedule& schedule, const Ops& ops) {
+    F x[N];
+    const std::uint32_t* k = schedule.k;
+    const F first = ops.key_flags(k);
+    for (int b = 0; b < N; ++b) x[b] = ops.xor_(r[b], first);
+#pragma GCC unroll 48
+    for (int n = 0; n < 3 * kRounds; ++n, k += 2) {
+        const bool last = n + 1 == 3 * kRounds;
+        const F next_key = last ? first : ops.key_flags(k + 2);
+        for (int b = 0; b < N; ++b) {
+            const F f = ops.looked_up(x[b]);
+            if (n % kRounds == kRounds - 1) {
+                // The halves swap between passes, which undoes this round's
+                // swap: L takes f, R stays the next round's input.
+                l[b] = ops.xor_f(l[b], f);
+                if (!last) x[b] = ops.xor_(r[b], next_key);
+            } else {
+                // L ^ K' does not wait for f: only one step follows it.
+                x[b] = ops.xor_f(ops.xor_(l[b], next_key), f);
+                const F next = ops.xor_f(l[b], f);
+                l[b] = r[b];
+                r[b] = next;
+            }
+        }
+    }
+}
 
 } // namespace
 } // namespace tqv::des::flags

@@ -75,6 +75,17 @@ TQV_ALWAYS_INLINE const T& fresh(const T& x) {
     return *p;
 }
 
+// A branch that is never taken, in the middle of a round: it ends the block
+// that valgrind translates at once. Its translator runs out of storage on a
+// block of fifty instructions with as many per-lane shifts as a round holds
+// (with origin tracking, from about forty-five). The address is hidden from
+// the compiler, which cannot drop the test; it costs two instructions.
+TQV_ALWAYS_INLINE void split_translation() {
+    const void* p = &kLanes;
+    __asm__("" : "+r"(p));
+    if (p == nullptr) __builtin_trap();
+}
+
 // Each box's share of the round's key (k as in des_tables.h), for the
 // input's low-half form and for its high-half form (x ^ 32). A count of 32
 // or more shifts everything out, so each input picks from one half of the
@@ -99,27 +110,6 @@ TQV_ALWAYS_INLINE __m256i f_in_every_lane(const __m256i (&bits)[4]) {
     return _mm256_or_si256(f, _mm256_permute2x128_si256(f, f, 1));
 }
 
-// The 48 rounds on N independent blocks' halves, each in every lane, in the
-// rotated frame: L0, R0 in, R16, L16 of the last pass out. A round is a
-// chain of dependent steps, narrow at both ends; the rounds of another block
-// fill its waits.
-template <int N, typename Round>
-TQV_ALWAYS_INLINE void rounds(__m256i (&l)[N], __m256i (&r)[N], const TdeaSchedule& schedule, Round round) {
-    const std::uint32_t* k = schedule.k;
-    for (int pass = 0; pass < 3; ++pass) {
-#pragma GCC unroll 8
-        for (int i = 0; i < kRounds; i += 2, k += 4) {
-            for (int b = 0; b < N; ++b) round(l[b], r[b], k);
-            for (int b = 0; b < N; ++b) round(r[b], l[b], k + 2);
-        }
-        for (int b = 0; b < N; ++b) {
-            const __m256i swap = l[b];
-            l[b] = r[b];
-            r[b] = swap;
-        }
-    }
-}
-
 // A block after IP, as the rounds take its halves: in the frame, in every
 // lane.
 TQV_ALWAYS_INLINE void expand_block(const std::uint8_t* in, __m256i& l, __m256i& r) {
@@ -141,7 +131,7 @@ TQV_ALWAYS_INLINE void ecb_blocks(std::uint8_t* out, const std::uint8_t* in, con
                                   Round round) {
     __m256i l[N], r[N];
     for (int b = 0; b < N; ++b) expand_block(in + 8 * b, l[b], r[b]);
-    rounds<N>(l, r, schedule, round);
+    serial::tdea_rounds(l, r, schedule, round);
     for (int b = 0; b < N; ++b) collapse_block(out + 8 * b, l[b], r[b]);
 }
 
@@ -159,7 +149,7 @@ TQV_ALWAYS_INLINE void cbc_encrypt_with(std::uint8_t* out, const std::uint8_t* i
         expand_block(in, pl, pr);
         l[0] = _mm256_xor_si256(l[0], pl);
         r[0] = _mm256_xor_si256(r[0], pr);
-        rounds<1>(l, r, schedule, round);
+        serial::tdea_rounds(l, r, schedule, round);
         collapse_block(out, l[0], r[0]);
     }
     if (blocks > 0) std::memcpy(chain, out - 8, 8);

@@ -1,30 +1,36 @@
 // Inputs too short for a bitsliced batch to pay: ECB and CBC decryption of a
 // few blocks go through the serial kernels (des_serial.h), which cost per
-// block what a batch costs at once, or on x86 through the lane kernel, eight
-// blocks side by side. Both are constant-time too.
+// block what a batch costs at once, or through a lane kernel, several blocks
+// side by side. Both are constant-time too. The path's kernel table says
+// which, and below how many blocks (Kernels::serial_below).
 #ifndef TQVELMORA_DES_SHORT_INPUTS_H
 #define TQVELMORA_DES_SHORT_INPUTS_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "cpu_paths.h"
 #include "des_key_schedule.h"
+
+namespace tqv::cpu {
+struct Kernels;
+}
 
 namespace tqv::des {
 
-// Below this many blocks, ECB and CBC decryption take the kernels here
-// rather than a batch: where the two cost the same, measured on AMD Zen 4
-// (each path forced in turn).
-std::size_t serial_below(cpu::Path path);
+// The blocks that short_cbc_decrypt keeps a copy of at once. The x86 paths
+// take the short-input kernels up to this many blocks (serial_below is one
+// more): four groups of eight, the most that the lane kernel runs faster
+// than a batch.
+inline constexpr std::size_t kMostShortBlocks = 32;
 
-// ECB for fewer than serial_below blocks. In place or separate.
-void short_ecb(cpu::Path path, std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
+// ECB with the path's short-input kernels. In place or separate.
+void short_ecb(const cpu::Kernels& kernels, std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
                const TdeaSchedule& schedule);
 
-// CBC decryption for fewer than serial_below blocks; schedule decrypts,
-// chain as in des_bitslice.h. In place or separate.
-void short_cbc_decrypt(cpu::Path path, std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
+// CBC decryption with the path's short-input kernels, any number of blocks
+// (it is meant for fewer than serial_below); schedule decrypts, chain as in
+// des_serial.h. In place or separate.
+void short_cbc_decrypt(const cpu::Kernels& kernels, std::uint8_t* out, const std::uint8_t* in, std::size_t blocks,
                        const TdeaSchedule& schedule, std::uint8_t chain[8]);
 
 } // namespace tqv::des

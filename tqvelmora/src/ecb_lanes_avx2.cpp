@@ -15,10 +15,10 @@
 
 #include <array>
 #include <cstring>
-#include <utility>
 
 #include "des_permutations.h"
 #include "des_sbox_values.h"
+#include "des_serial_core.h"
 #include "des_tables.h"
 #include "wipe.h"
 
@@ -201,16 +201,7 @@ template <int N>
 TQV_ALWAYS_INLINE void groups(std::uint8_t* out, const std::uint8_t* in, const TdeaSchedule& schedule) {
     __m256i l[N], r[N];
     for (int g = 0; g < N; ++g) load_group(in + 64 * g, l[g], r[g]);
-    const std::uint32_t* k = schedule.k;
-    // Three passes of sixteen rounds; the halves swap between passes.
-    for (int pass = 0; pass < 3; ++pass) {
-#pragma GCC unroll 2
-        for (int i = 0; i < kRounds; i += 2, k += 4) {
-            for (int g = 0; g < N; ++g) round(l[g], r[g], k);
-            for (int g = 0; g < N; ++g) round(r[g], l[g], k + 2);
-        }
-        for (int g = 0; g < N; ++g) std::swap(l[g], r[g]);
-    }
+    serial::tdea_rounds(l, r, schedule, [](__m256i& a, __m256i b, const std::uint32_t* k) { round(a, b, k); });
     for (int g = 0; g < N; ++g) store_group(out + 64 * g, l[g], r[g]);
 }
 

@@ -41,21 +41,9 @@ constexpr Bytes64 half_select() {
     return c;
 }
 
-// Flag byte r of lane m takes the looked-up byte of the box whose output
-// it is (lane `box` of the first table pair's result for boxes 0..3, of the
-// second's for 4..7).
-constexpr Bytes64 gather_control() {
-    Bytes64 c{};
-    for (int lane = 0; lane < 8; ++lane)
-        for (int row = 2; row < 8; ++row) {
-            const int box = routed_output(lane, row) / 4;
-            c[8 * lane + row] = static_cast<std::uint8_t>((box < 4 ? 0 : 64) + 8 * box);
-        }
-    return c;
-}
-
 alignas(64) constexpr Bytes64 kHalfSelect = half_select();
-alignas(64) constexpr Bytes64 kGather = gather_control();
+// The first table pair's result for boxes 0..3, the second's for 4..7.
+alignas(64) constexpr Bytes64 kGather = gather_control(64);
 
 TQV_ALWAYS_INLINE __m512i load(const Bytes64& b) { return _mm512_loadu_si512(b.data()); }
 
@@ -70,33 +58,41 @@ TQV_ALWAYS_INLINE Constants constants() {
             _mm512_set1_epi8(-1), _mm512_set1_epi8(1)};
 }
 
-// The flags of round n's subkey, each in bit 0 of its byte alone (the
-// bit-field select brings the bits above it along).
-TQV_ALWAYS_INLINE __m512i key_flags(const Constants& c, const std::uint32_t* k) {
-    const std::uint64_t word = k[0] | (std::uint64_t{k[1]} << 32);
-    return ct::in_registers(
-        [](__m512i half, __m512i control, __m512i bits, __m512i bit0) {
-            return _mm512_and_si512(_mm512_mask_multishift_epi64_epi8(half, kFlagRows, control, bits), bit0);
-        },
-        c.halfSelect, c.keyControl, _mm512_set1_epi64(static_cast<long long>(word)), c.bit0);
-}
+// The steps of a round (des_serial_flags.h, rounds), on the constants in
+// registers.
+struct Steps {
+    const Constants& c;
 
-// The S-box outputs of the flags x = R ^ K, each flag byte given the
-// looked-up byte that holds the bit f routes to it (steps 1 to 3).
-TQV_ALWAYS_INLINE __m512i looked_up(const Constants& c, __m512i x) {
-    const __m512i index = ct::in_registers(
-        [](__m512i sum, __m512i flags) { return _mm512_gf2p8affine_epi64_epi8(sum, flags, 0); }, c.byteSum, x);
-    const __m512i low = _mm512_permutex2var_epi8(c.tableA0, index, c.tableA1);
-    const __m512i high = _mm512_permutex2var_epi8(c.tableB0, index, c.tableB1);
-    return _mm512_permutex2var_epi8(low, c.gather, high);
-}
+    // The flags of round n's subkey, each in bit 0 of its byte alone (the
+    // bit-field select brings the bits above it along).
+    TQV_ALWAYS_INLINE __m512i key_flags(const std::uint32_t* k) const {
+        const std::uint64_t word = k[0] | (std::uint64_t{k[1]} << 32);
+        return ct::in_registers(
+            [](__m512i half, __m512i control, __m512i bits, __m512i bit0) {
+                return _mm512_and_si512(_mm512_mask_multishift_epi64_epi8(half, kFlagRows, control, bits), bit0);
+            },
+            c.halfSelect, c.keyControl, _mm512_set1_epi64(static_cast<long long>(word)), c.bit0);
+    }
 
-// a ^ f, f given as looked_up left it (step 4).
-TQV_ALWAYS_INLINE __m512i xor_f(const Constants& c, __m512i a, __m512i outputs) {
-    return ct::in_registers(
-        [](__m512i x, __m512i bytes, __m512i route) { return _mm512_ternarylogic_epi64(x, bytes, route, 0x78); }, a,
-        outputs, c.route);
-}
+    // The S-box outputs of the flags x = R ^ K, each flag byte given the
+    // looked-up byte that holds the bit f routes to it (steps 1 to 3).
+    TQV_ALWAYS_INLINE __m512i looked_up(__m512i x) const {
+        const __m512i index = ct::in_registers(
+            [](__m512i sum, __m512i flags) { return _mm512_gf2p8affine_epi64_epi8(sum, flags, 0); }, c.byteSum, x);
+        const __m512i low = _mm512_permutex2var_epi8(c.tableA0, index, c.tableA1);
+        const __m512i high = _mm512_permutex2var_epi8(c.tableB0, index, c.tableB1);
+        return _mm512_permutex2var_epi8(low, c.gather, high);
+    }
+
+    // a ^ f, f given as looked_up left it (step 4).
+    TQV_ALWAYS_INLINE __m512i xor_f(__m512i a, __m512i outputs) const {
+        return ct::in_registers(
+            [](__m512i x, __m512i bytes, __m512i route) { return _mm512_ternarylogic_epi64(x, bytes, route, 0x78); }, a,
+            outputs, c.route);
+    }
+
+    static __m512i xor_(__m512i x, __m512i y) { return _mm512_xor_si512(x, y); }
+};
 
 TQV_ALWAYS_INLINE __m512i expand(std::uint32_t half) {
     return ct::in_registers(
@@ -119,38 +115,6 @@ TQV_ALWAYS_INLINE std::uint32_t collapse(__m512i flags) {
         load(kCollapse), flags);
 }
 
-// The 48 rounds on N independent blocks' halves, as flags: L0, R0 in, R16,
-// L16 of the last pass out (the last round does not swap). The rounds'
-// chain of dependent steps is what a block costs, so interleaved blocks
-// fill each other's waits.
-template <int N>
-TQV_ALWAYS_INLINE void rounds(__m512i (&l)[N], __m512i (&r)[N], const TdeaSchedule& schedule, const Constants& c) {
-    __m512i x[N];
-    const std::uint32_t* k = schedule.k;
-    const __m512i first = key_flags(c, k);
-    for (int b = 0; b < N; ++b) x[b] = _mm512_xor_si512(r[b], first);
-#pragma GCC unroll 48
-    for (int n = 0; n < 3 * kRounds; ++n, k += 2) {
-        const bool last = n + 1 == 3 * kRounds;
-        const __m512i next_key = last ? first : key_flags(c, k + 2);
-        for (int b = 0; b < N; ++b) {
-            const __m512i f = looked_up(c, x[b]);
-            if (n % kRounds == kRounds - 1) {
-                // The halves swap between passes, which undoes this round's
-                // swap: L takes f, R stays the next round's input.
-                l[b] = xor_f(c, l[b], f);
-                if (!last) x[b] = _mm512_xor_si512(r[b], next_key);
-            } else {
-                // L ^ K' does not wait for f: only one step follows it.
-                x[b] = xor_f(c, _mm512_xor_si512(l[b], next_key), f);
-                const __m512i next = xor_f(c, l[b], f);
-                l[b] = r[b];
-                r[b] = next;
-            }
-        }
-    }
-}
-
 // A block after IP, as the flags of its halves.
 TQV_ALWAYS_INLINE void expand_block(const std::uint8_t* in, __m512i& l, __m512i& r) {
     serial::expand_block(in, l, r, [](std::uint32_t half) { return expand(half); });
@@ -166,7 +130,7 @@ TQV_ALWAYS_INLINE void ecb_blocks(std::uint8_t* out, const std::uint8_t* in, con
                                   const Constants& c) {
     __m512i l[N], r[N];
     for (int b = 0; b < N; ++b) expand_block(in + 8 * b, l[b], r[b]);
-    rounds<N>(l, r, schedule, c);
+    rounds(l, r, schedule, Steps{c});
     for (int b = 0; b < N; ++b) collapse_block(out + 8 * b, l[b], r[b]);
 }
 

@@ -1,6 +1,6 @@
-// Hex encoding and decoding on the widest instruction-set path the CPU runs
-// (cpu_paths.h): AVX-512 (with VBMI where present), AVX2, or portable 64-bit
-// words. No table in memory indexed by the data and no branch on it, on any
+// Hex encoding and decoding with the kernels of the chosen instruction-set
+// path (kernel_table.h): AVX-512 (with VBMI where present), AVX2, or
+// portable 64-bit words. No table in memory indexed by the data and no branch on it, on any
 // path: the same code serves public data and secrets (keys, IVs, decrypted
 // data).
 #ifndef TQVELMORA_HEX_CODEC_H

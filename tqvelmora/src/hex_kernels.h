@@ -1,5 +1,5 @@
-// The hex kernels of each instruction-set path, behind hex_codec.h, which
-// chooses among them. Each path's kernels live in hex_codec_<path>.cpp; they
+// The hex kernels of each instruction-set path, behind hex_codec.h; each
+// path's kernel table (kernel_table.h) names its own. Each path's kernels live in hex_codec_<path>.cpp; they
 // are plain functions with one definition each, so the linker never mixes
 // code of one path into another (cpu_paths.h).
 //

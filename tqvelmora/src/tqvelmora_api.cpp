@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "always_inline.h"
 #include "args.h"
-#include "cpu_paths.h"
 #include "ct.h"
 #include "des_bitslice.h"
 #include "des_key_schedule.h"
-#include "des_serial.h"
 #include "des_short_inputs.h"
 #include "hex_codec.h"
+#include "kernel_table.h"
 #include "pkcs7.h"
 #include "tdea_modes.h"
 #include "wipe.h"
@@ -29,11 +29,6 @@ namespace {
 // in lower case, and then zeroes the stack below its own frame: every frame
 // that held a secret, and every register spilled there, lies in reach of
 // tqv::wipe_stack. The cipher's calls go deepest.
-#if defined(__GNUC__) || defined(__clang__)
-#  define TQV_NOINLINE __attribute__((noinline))
-#else
-#  define TQV_NOINLINE
-#endif
 constexpr std::size_t kCipherStackBytes = 8 * 1024;
 constexpr std::size_t kCodecStackBytes = 1024;
 
@@ -63,22 +58,22 @@ int32_t measure_hex_input(const char* text, std::size_t maxBytes, std::size_t& b
     return TQV_OK;
 }
 
-// The key in the form its path uses: a schedule for CBC encryption, whose
-// blocks go one after another, and for inputs too short for a bitsliced
-// batch (des_short_inputs.h), the key's masks for the bitsliced one. Secret;
-// wipe() before it goes.
+// The key in the form its kernels use, with the kernels of the chosen path:
+// a schedule for CBC encryption, whose blocks go one after another, and for
+// inputs too short for a bitsliced batch (des_short_inputs.h), the key's
+// masks for the bitsliced one. Secret; wipe() before it goes.
 struct ModeKey {
-    tqv::cpu::Path path;
+    const tqv::cpu::Kernels& kernels;
     Mode mode;
     bool encrypt, serial;
     tqv::des::TdeaSchedule schedule;
     tqv::des::ParallelKey parallel;
 
     ModeKey(const std::uint8_t key[kKeyBytes], Mode m, bool enc, std::size_t blocks)
-        : path(tqv::cpu::active()), mode(m), encrypt(enc),
-          serial((m == Mode::cbc && enc) || blocks < tqv::des::serial_below(path)) {
+        : kernels(tqv::cpu::kernels()), mode(m), encrypt(enc),
+          serial((m == Mode::cbc && enc) || blocks < kernels.serial_below) {
         if (serial)
-            tqv::des::tdea_key_schedule(schedule, key, encrypt);
+            kernels.key_schedule(schedule, key, encrypt);
         else
             tqv::des::parallel_key_setup(parallel, key, encrypt);
     }
@@ -95,20 +90,20 @@ void run_mode(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, con
               std::uint8_t chain[8]) {
     if (key.serial) {
         if (key.mode == Mode::ecb)
-            tqv::des::short_ecb(key.path, out, in, blocks, key.schedule);
+            tqv::des::short_ecb(key.kernels, out, in, blocks, key.schedule);
         else if (key.encrypt)
-            tqv::des::serial_cbc_encrypt(key.path, out, in, blocks, key.schedule, chain);
+            key.kernels.cbc_encrypt(out, in, blocks, key.schedule, chain);
         else
-            tqv::des::short_cbc_decrypt(key.path, out, in, blocks, key.schedule, chain);
+            tqv::des::short_cbc_decrypt(key.kernels, out, in, blocks, key.schedule, chain);
     } else if (key.mode == Mode::ecb) {
-        tqv::des::ecb_parallel(out, in, blocks, key.parallel);
+        tqv::des::ecb_parallel(key.kernels, out, in, blocks, key.parallel);
     } else {
-        tqv::des::cbc_decrypt_parallel(out, in, blocks, key.parallel, chain);
+        tqv::des::cbc_decrypt_parallel(key.kernels, out, in, blocks, key.parallel, chain);
     }
 }
 
-TQV_NOINLINE int32_t hex_str_from_bytes(char* output, int32_t outputCapacity, const uint8_t* input,
-                                        int32_t inputLength) {
+TQV_NEVER_INLINE int32_t hex_str_from_bytes(char* output, int32_t outputCapacity, const uint8_t* input,
+                                            int32_t inputLength) {
     if (input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0 || inputLength > INT32_MAX / 2) return TQV_E_BAD_LENGTH;
     const int32_t needed = 2 * inputLength;
@@ -120,7 +115,7 @@ TQV_NOINLINE int32_t hex_str_from_bytes(char* output, int32_t outputCapacity, co
     return needed;
 }
 
-TQV_NOINLINE int32_t bytes_from_hex_str(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
+TQV_NEVER_INLINE int32_t bytes_from_hex_str(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
     if (inputHex == nullptr) return TQV_E_NULL_POINTER;
     TQV_PLANTED_LEAK("bytes_from_hex_str", inputHex, 1);
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
@@ -141,8 +136,8 @@ TQV_NOINLINE int32_t bytes_from_hex_str(uint8_t* output, int32_t outputCapacity,
     return TQV_E_BAD_HEX;
 }
 
-TQV_NOINLINE int32_t pad_bytes_block(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
-                                     int32_t blockLength, int32_t options) {
+TQV_NEVER_INLINE int32_t pad_bytes_block(uint8_t* output, int32_t outputCapacity, const uint8_t* input,
+                                         int32_t inputLength, int32_t blockLength, int32_t options) {
     if (input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -159,8 +154,8 @@ TQV_NOINLINE int32_t pad_bytes_block(uint8_t* output, int32_t outputCapacity, co
     return as_result(n + pad);
 }
 
-TQV_NOINLINE int32_t unpad_bytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
-                                 int32_t blockLength, int32_t options) {
+TQV_NEVER_INLINE int32_t unpad_bytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
+                                     int32_t blockLength, int32_t options) {
     if (output == nullptr || input == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0 || inputLength < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -178,8 +173,8 @@ TQV_NOINLINE int32_t unpad_bytes(uint8_t* output, int32_t outputCapacity, const 
     return kept;
 }
 
-TQV_NOINLINE int32_t pad_hex_block(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength,
-                                   int32_t options) {
+TQV_NEVER_INLINE int32_t pad_hex_block(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength,
+                                       int32_t options) {
     if (inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -201,8 +196,8 @@ TQV_NOINLINE int32_t pad_hex_block(char* output, int32_t outputCapacity, const c
     return as_result(needed);
 }
 
-TQV_NOINLINE int32_t unpad_hex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength,
-                               int32_t options) {
+TQV_NEVER_INLINE int32_t unpad_hex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength,
+                                   int32_t options) {
     if (output == nullptr || inputHex == nullptr) return TQV_E_NULL_POINTER;
     if (outputCapacity < 0) return TQV_E_BAD_LENGTH;
     if (!tqv::args::valid_block_length(blockLength)) return TQV_E_BAD_BLOCK_LENGTH;
@@ -226,8 +221,8 @@ TQV_NOINLINE int32_t unpad_hex(char* output, int32_t outputCapacity, const char*
     return as_result(keptDigits);
 }
 
-TQV_NOINLINE int32_t bytes_mode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key,
-                                int32_t direction, const char* mode, const uint8_t* iv) {
+TQV_NEVER_INLINE int32_t bytes_mode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key,
+                                    int32_t direction, const char* mode, const uint8_t* iv) {
     if (output == nullptr || input == nullptr || key == nullptr || mode == nullptr) return TQV_E_NULL_POINTER;
     const Mode m = tqv::args::parse_mode(mode);
     if (m == Mode::unknown) return TQV_E_BAD_MODE;
@@ -248,8 +243,8 @@ TQV_NOINLINE int32_t bytes_mode(uint8_t* output, const uint8_t* input, int32_t l
     return TQV_OK;
 }
 
-TQV_NOINLINE int32_t hex_mode(char* output, const char* inputHex, const char* keyHex, int32_t direction,
-                              const char* mode, const char* ivHex) {
+TQV_NEVER_INLINE int32_t hex_mode(char* output, const char* inputHex, const char* keyHex, int32_t direction,
+                                  const char* mode, const char* ivHex) {
     if (output == nullptr || inputHex == nullptr || keyHex == nullptr || mode == nullptr) return TQV_E_NULL_POINTER;
     const Mode m = tqv::args::parse_mode(mode);
     if (m == Mode::unknown) return TQV_E_BAD_MODE;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "always_inline.h"
+
 namespace tqv {
 
 void secure_wipe(void* p, std::size_t n) {
@@ -16,10 +18,7 @@ void secure_wipe(void* p, std::size_t n) {
 #endif
 }
 
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((noinline))
-#endif
-void wipe_stack(std::size_t bytes) {
+TQV_NEVER_INLINE void wipe_stack(std::size_t bytes) {
     // A frame of the largest size asked for, laid where the callee's was.
     constexpr std::size_t kMax = 16384;
     unsigned char area[kMax];

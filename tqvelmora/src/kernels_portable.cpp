@@ -1,0 +1,27 @@
+// The portable path's kernels: plain C++ on 64-bit words, for any CPU.
+#include "cpu_features.h"
+#include "des_serial.h"
+#include "des_short_inputs.h"
+#include "kernel_table.h"
+
+namespace tqv::cpu {
+namespace {
+
+constexpr Kernels kTable = {
+    .path = Path::portable,
+    .hex = {hex::portable::measure, hex::portable::decode_text, hex::portable::decode, hex::portable::encode,
+            hex::portable::copy_upper},
+    .key_schedule = des::tdea_key_schedule_portable,
+    .cbc_encrypt = des::cbc_encrypt_portable,
+    .ecb_serial = des::ecb_serial_portable,
+    .ecb_lanes = nullptr, // none
+    .lanes_from = des::kMostShortBlocks + 1,
+    .serial_below = 5,
+    .bitslice = des::bitslice_portable::run,
+};
+
+} // namespace
+
+const Kernels* kernels_portable() { return runs(kCompiledFor) ? &kTable : nullptr; }
+
+} // namespace tqv::cpu
