@@ -23,31 +23,60 @@ TQV_WHOLE_BLOCK_SCAN inline __attribute__((always_inline)) __m256i load_block(co
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+// 32 bytes in memory, for a register that the loops read as an operand
+// where registers run short: GCC otherwise builds such constants again on
+// every pass, in three instructions each. (Plain bytes: vector constants
+// at namespace scope would run AVX2 code on every CPU as they are set up.)
+struct alignas(32) Row {
+    std::uint8_t b[32];
+};
+
+constexpr Row repeat(std::uint8_t x, std::uint8_t y) {
+    Row r{};
+    for (int i = 0; i < 32; i += 2) r.b[i] = x, r.b[i + 1] = y;
+    return r;
+}
+
+// Both halves of a 16-byte table for vpshufb.
+constexpr Row halves(const std::uint8_t (&t)[16]) {
+    Row r{};
+    for (int i = 0; i < 32; ++i) r.b[i] = t[i % 16];
+    return r;
+}
+
+inline __attribute__((always_inline)) __m256i row(const Row& r) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(r.b));
+}
+
+// The classes of a hex digit's nibbles, below.
+constexpr Row kLowClass = halves({1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0});
+constexpr Row kHighClass = halves({0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+constexpr Row kLowNibble = repeat(0x0f, 0x0f);
+constexpr Row kLetterBits = repeat(0x4f, 0x4f);
+constexpr Row kLetterOffset = repeat(0x37, 0x37);
+constexpr Row kPairWeights = repeat(0x10, 0x01);
+
 // Nonzero in each lane that holds a hex digit, zero elsewhere: the class of
 // its low nibble (bit 0: 0..9, bit 1: 1..6) and that of its high nibble
 // (bit 0: 3, the digits; bit 1: 4 or 6, the letters) must share a bit.
 // vpshufb gives 0 for an index with its top bit set, so a character from
 // 0x80 up has no class.
 inline __attribute__((always_inline)) __m256i digit_class(__m256i c) {
-    const __m256i low = _mm256_setr_epi8(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 3, 3, 3, 3, 3, 3, 1, 1, 1,
-                                         0, 0, 0, 0, 0, 0);
-    const __m256i high = _mm256_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 2, 0, 0, 0,
-                                          0, 0, 0, 0, 0, 0);
-    const __m256i h = _mm256_and_si256(_mm256_srli_epi16(c, 4), _mm256_set1_epi8(0x0f));
-    return _mm256_and_si256(_mm256_shuffle_epi8(low, c), _mm256_shuffle_epi8(high, h));
+    const __m256i h = _mm256_and_si256(_mm256_srli_epi16(c, 4), row(kLowNibble));
+    return _mm256_and_si256(_mm256_shuffle_epi8(row(kLowClass), c), _mm256_shuffle_epi8(row(kHighClass), h));
 }
 
 // The nibble values of 32 checked hex digits. c & 0x4f leaves 0..9 for the
 // digits and 0x41..0x46 for the letters, which 0x37 less takes to 10..15;
 // for the digits that difference wraps round to above 0xc0.
 inline __attribute__((always_inline)) __m256i nibbles(__m256i c) {
-    const __m256i d = _mm256_and_si256(c, _mm256_set1_epi8(0x4f));
-    return _mm256_min_epu8(d, _mm256_sub_epi8(d, _mm256_set1_epi8(0x37)));
+    const __m256i d = _mm256_and_si256(c, row(kLetterBits));
+    return _mm256_min_epu8(d, _mm256_sub_epi8(d, row(kLetterOffset)));
 }
 
 // 16 words, each (first digit << 4) | second digit, from 32 digits.
 inline __attribute__((always_inline)) __m256i digit_pairs(__m256i c) {
-    return _mm256_maddubs_epi16(nibbles(c), _mm256_set1_epi16(0x0110));
+    return _mm256_maddubs_epi16(nibbles(c), row(kPairWeights));
 }
 
 inline __attribute__((always_inline)) __m256i digit_pairs(const char* in) {
@@ -115,9 +144,10 @@ inline __attribute__((always_inline)) void upper32(char* out, const char* in) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_andnot_si256(lower, c));
 }
 
-// The block operations of the single-pass decode (hex_decode_pass.h):
-// aligned blocks of 128 characters in four registers, like measure's. The
-// registers are named, not an array, which GCC would copy through memory.
+// The block operations of the scan and the single-pass decode
+// (hex_decode_pass.h): aligned blocks of 128 characters in four registers.
+// The registers are named, not an array, which GCC would copy through
+// memory.
 struct BlockOps {
     static constexpr std::size_t kChars = 128;
     struct Block {
@@ -125,33 +155,79 @@ struct BlockOps {
     };
     using Flags = __m256i; // the lowest class seen: 0 after a bad digit
 
-    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) Block load(const char* p) {
-        return {load_block(p), load_block(p + 32), load_block(p + 64), load_block(p + 96)};
-    }
     static inline __attribute__((always_inline)) __m256i head1(__m256i c, int before) {
         return _mm256_blendv_epi8(c, _mm256_set1_epi8('0'), lanes_below(before));
-    }
-    static inline __attribute__((always_inline)) Block head(const Block& b, std::size_t before) {
-        const int n = static_cast<int>(before);
-        return {head1(b.c0, n), head1(b.c1, n - 32), head1(b.c2, n - 64), head1(b.c3, n - 96)};
     }
     static inline __attribute__((always_inline)) Block digits() {
         const __m256i d = _mm256_set1_epi8('0');
         return {d, d, d, d};
     }
-    static inline __attribute__((always_inline)) std::uint32_t zeros(__m256i c) {
+    // The lane of c's first zero byte, or 32. The count of trailing zero
+    // bits, which the text alone decides (the lanes above the first zero
+    // may lie outside the text's memory), and not the mask, which those
+    // lanes share, is what the tests compare; the empty asm keeps the
+    // compiler from testing the mask instead.
+    static inline __attribute__((always_inline)) std::uint32_t zero_at(__m256i c) {
         auto z = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, _mm256_setzero_si256())));
         TQV_MAKE_PUBLIC(&z, sizeof z);
-        return z;
+        std::uint32_t lane = _tzcnt_u32(z);
+        __asm__("" : "+r"(lane));
+        return lane;
     }
-    static inline __attribute__((always_inline)) bool ends(const Block& b) {
-        return zeros(_mm256_min_epu8(_mm256_min_epu8(b.c0, b.c1), _mm256_min_epu8(b.c2, b.c3))) != 0;
+    // Register k of the block at p. In the first block, which holds the
+    // text's first character at `before`, a register that lies wholly
+    // before the text is read from the one that holds that character
+    // instead, and all its lanes become '0', as those before the text do.
+    template <bool Head>
+    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) __m256i part(const char* p, int k,
+                                                                                   std::size_t before) {
+        if constexpr (Head) {
+            const std::size_t first = before & ~std::size_t{31};
+            const auto at = static_cast<std::size_t>(32 * k);
+            return head1(load_block(p + (at < first ? first : at)), static_cast<int>(before) - 32 * k);
+        } else {
+            return load_block(p + 32 * k);
+        }
+    }
+    // The block at p whose register k holds the first zero byte, read again
+    // for the code after a pass's loop: through an address the compiler
+    // cannot follow, so that the loop's registers need not reach that code.
+    // The registers after register k are zero.
+    template <bool Head>
+    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) Block ended(const char* p, int k,
+                                                                                  std::size_t before) {
+        __asm__("" : "+r"(p));
+        const __m256i z = _mm256_setzero_si256();
+        return {part<Head>(p, 0, before), k >= 1 ? part<Head>(p, 1, before) : z, k >= 2 ? part<Head>(p, 2, before) : z,
+                k >= 3 ? part<Head>(p, 3, before) : z};
+    }
+    // Register by register, each tested for a zero byte before the next is
+    // read: the text's memory may end with its terminator, so no register
+    // that lies wholly after it is read.
+    template <bool Head>
+    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) bool load_parts(Block& b, const char* p,
+                                                                                      std::size_t before) {
+        for (int k = 0; k < 4; ++k) {
+            if (zero_at(part<Head>(p, k, before)) < 32) {
+                b = ended<Head>(p, k, before);
+                return true;
+            }
+        }
+        b = {part<Head>(p, 0, before), part<Head>(p, 1, before), part<Head>(p, 2, before), part<Head>(p, 3, before)};
+        return false;
+    }
+    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) bool load(Block& b, const char* p) {
+        return load_parts<false>(b, p, 0);
+    }
+    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) bool load_head(Block& b, const char* p,
+                                                                                     std::size_t before) {
+        return load_parts<true>(b, p, before);
     }
     static inline __attribute__((always_inline)) std::size_t first_zero(const Block& b) {
-        if (const std::uint32_t z = zeros(b.c0)) return static_cast<std::size_t>(__builtin_ctz(z));
-        if (const std::uint32_t z = zeros(b.c1)) return static_cast<std::size_t>(32 + __builtin_ctz(z));
-        if (const std::uint32_t z = zeros(b.c2)) return static_cast<std::size_t>(64 + __builtin_ctz(z));
-        return static_cast<std::size_t>(96 + __builtin_ctz(zeros(b.c3)));
+        if (const std::uint32_t lane = zero_at(b.c0); lane < 32) return lane;
+        if (const std::uint32_t lane = zero_at(b.c1); lane < 32) return 32 + lane;
+        if (const std::uint32_t lane = zero_at(b.c2); lane < 32) return 64 + lane;
+        return 96 + zero_at(b.c3);
     }
     static inline __attribute__((always_inline)) __m256i no_flags() { return _mm256_set1_epi8(-1); }
     static inline __attribute__((always_inline)) void check(__m256i& good, const Block& b) {
@@ -185,49 +261,7 @@ struct BlockOps {
 
 } // namespace
 
-TQV_WHOLE_BLOCK_SCAN Pass decode_text(std::uint8_t* out, std::size_t capacity, const char* text) {
-    return decode_pass<BlockOps>(out, capacity, text);
-}
-
-// Whole aligned 128-byte blocks, four registers each, from the one holding
-// the text's first character to the one holding its terminator; one test
-// for a zero byte per block keeps the loop short.
-TQV_WHOLE_BLOCK_SCAN std::size_t measure(const char* text, std::uint32_t& bad) {
-    const auto address = reinterpret_cast<std::uintptr_t>(text);
-    const char* block = reinterpret_cast<const char*>(address & ~std::uintptr_t{127});
-    const int before = static_cast<int>(address & 127);
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i c[4];
-    // The lanes before the text hold '0': neither a terminator nor a bad digit.
-    for (int k = 0; k < 4; ++k)
-        c[k] = _mm256_blendv_epi8(load_block(block + 32 * k), _mm256_set1_epi8('0'), lanes_below(before - 32 * k));
-    __m256i good = _mm256_set1_epi8(-1); // the lowest class seen: 0 after a bad digit
-    for (;;) {
-        const __m256i lowest = _mm256_min_epu8(_mm256_min_epu8(c[0], c[1]), _mm256_min_epu8(c[2], c[3]));
-        auto ends = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lowest, zero)));
-        TQV_MAKE_PUBLIC(&ends, sizeof ends);
-        if (ends != 0) break;
-        good = _mm256_min_epu8(good, _mm256_min_epu8(_mm256_min_epu8(digit_class(c[0]), digit_class(c[1])),
-                                                     _mm256_min_epu8(digit_class(c[2]), digit_class(c[3]))));
-        block += 128;
-        for (int k = 0; k < 4; ++k) c[k] = load_block(block + 32 * k);
-    }
-    // Only the lanes below the terminator are the text's.
-    int end = 0;
-    for (int k = 0; k < 4; ++k) {
-        auto zeros = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c[k], zero)));
-        TQV_MAKE_PUBLIC(&zeros, sizeof zeros);
-        if (zeros != 0) {
-            end = 32 * k + __builtin_ctz(zeros);
-            break;
-        }
-    }
-    for (int k = 0; k < 4; ++k)
-        good = _mm256_min_epu8(good, _mm256_or_si256(digit_class(c[k]), _mm256_andnot_si256(lanes_below(end - 32 * k),
-                                                                                            _mm256_set1_epi8(-1))));
-    bad = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(good, zero)));
-    return static_cast<std::size_t>(block - text) + static_cast<std::size_t>(end);
-}
+TQV_HEX_BLOCK_PASSES(BlockOps)
 
 void decode(std::uint8_t* out, const char* in, std::size_t n) {
     if (n < 16) return portable::decode(out, in, n);
