@@ -23,60 +23,31 @@ TQV_WHOLE_BLOCK_SCAN inline __attribute__((always_inline)) __m256i load_block(co
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// 32 bytes in memory, for a register that the loops read as an operand
-// where registers run short: GCC otherwise builds such constants again on
-// every pass, in three instructions each. (Plain bytes: vector constants
-// at namespace scope would run AVX2 code on every CPU as they are set up.)
-struct alignas(32) Row {
-    std::uint8_t b[32];
-};
-
-constexpr Row repeat(std::uint8_t x, std::uint8_t y) {
-    Row r{};
-    for (int i = 0; i < 32; i += 2) r.b[i] = x, r.b[i + 1] = y;
-    return r;
-}
-
-// Both halves of a 16-byte table for vpshufb.
-constexpr Row halves(const std::uint8_t (&t)[16]) {
-    Row r{};
-    for (int i = 0; i < 32; ++i) r.b[i] = t[i % 16];
-    return r;
-}
-
-inline __attribute__((always_inline)) __m256i row(const Row& r) {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(r.b));
-}
-
-// The classes of a hex digit's nibbles, below.
-constexpr Row kLowClass = halves({1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0});
-constexpr Row kHighClass = halves({0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-constexpr Row kLowNibble = repeat(0x0f, 0x0f);
-constexpr Row kLetterBits = repeat(0x4f, 0x4f);
-constexpr Row kLetterOffset = repeat(0x37, 0x37);
-constexpr Row kPairWeights = repeat(0x10, 0x01);
-
 // Nonzero in each lane that holds a hex digit, zero elsewhere: the class of
 // its low nibble (bit 0: 0..9, bit 1: 1..6) and that of its high nibble
 // (bit 0: 3, the digits; bit 1: 4 or 6, the letters) must share a bit.
 // vpshufb gives 0 for an index with its top bit set, so a character from
 // 0x80 up has no class.
 inline __attribute__((always_inline)) __m256i digit_class(__m256i c) {
-    const __m256i h = _mm256_and_si256(_mm256_srli_epi16(c, 4), row(kLowNibble));
-    return _mm256_and_si256(_mm256_shuffle_epi8(row(kLowClass), c), _mm256_shuffle_epi8(row(kHighClass), h));
+    const __m256i low = _mm256_setr_epi8(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 3, 3, 3, 3, 3, 3, 1, 1, 1,
+                                         0, 0, 0, 0, 0, 0);
+    const __m256i high = _mm256_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 2, 0, 0, 0,
+                                          0, 0, 0, 0, 0, 0);
+    const __m256i h = _mm256_and_si256(_mm256_srli_epi16(c, 4), _mm256_set1_epi8(0x0f));
+    return _mm256_and_si256(_mm256_shuffle_epi8(low, c), _mm256_shuffle_epi8(high, h));
 }
 
 // The nibble values of 32 checked hex digits. c & 0x4f leaves 0..9 for the
 // digits and 0x41..0x46 for the letters, which 0x37 less takes to 10..15;
 // for the digits that difference wraps round to above 0xc0.
 inline __attribute__((always_inline)) __m256i nibbles(__m256i c) {
-    const __m256i d = _mm256_and_si256(c, row(kLetterBits));
-    return _mm256_min_epu8(d, _mm256_sub_epi8(d, row(kLetterOffset)));
+    const __m256i d = _mm256_and_si256(c, _mm256_set1_epi8(0x4f));
+    return _mm256_min_epu8(d, _mm256_sub_epi8(d, _mm256_set1_epi8(0x37)));
 }
 
 // 16 words, each (first digit << 4) | second digit, from 32 digits.
 inline __attribute__((always_inline)) __m256i digit_pairs(__m256i c) {
-    return _mm256_maddubs_epi16(nibbles(c), row(kPairWeights));
+    return _mm256_maddubs_epi16(nibbles(c), _mm256_set1_epi16(0x0110));
 }
 
 inline __attribute__((always_inline)) __m256i digit_pairs(const char* in) {
@@ -175,45 +146,51 @@ struct BlockOps {
         return lane;
     }
     // Register k of the block at p. In the first block, which holds the
-    // text's first character at `before`, a register that lies wholly
-    // before the text is read from the one that holds that character
-    // instead, and all its lanes become '0', as those before the text do.
+    // text's first character at `before`, its lanes before the text become
+    // '0'.
     template <bool Head>
     TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) __m256i part(const char* p, int k,
                                                                                    std::size_t before) {
-        if constexpr (Head) {
-            const std::size_t first = before & ~std::size_t{31};
-            const auto at = static_cast<std::size_t>(32 * k);
-            return head1(load_block(p + (at < first ? first : at)), static_cast<int>(before) - 32 * k);
-        } else {
+        if constexpr (Head)
+            return head1(load_block(p + 32 * k), static_cast<int>(before) - 32 * k);
+        else
             return load_block(p + 32 * k);
-        }
     }
-    // The block at p whose register k holds the first zero byte, read again
-    // for the code after a pass's loop: through an address the compiler
-    // cannot follow, so that the loop's registers need not reach that code.
-    // The registers after register k are zero.
+    // The block at p whose register k holds the first zero byte, for the
+    // code after a pass's loop, the registers after register k zero. In the
+    // loop it is read again through an address the compiler cannot follow,
+    // so that the loop's registers need not reach that code, which costs
+    // the loop a sixth of its speed; the first block keeps its registers.
     template <bool Head>
-    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) Block ended(const char* p, int k,
+    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) Block ended(const Block& b, const char* p, int k,
                                                                                   std::size_t before) {
-        __asm__("" : "+r"(p));
         const __m256i z = _mm256_setzero_si256();
-        return {part<Head>(p, 0, before), k >= 1 ? part<Head>(p, 1, before) : z, k >= 2 ? part<Head>(p, 2, before) : z,
-                k >= 3 ? part<Head>(p, 3, before) : z};
+        if constexpr (Head) {
+            return {b.c0, k >= 1 ? b.c1 : z, k >= 2 ? b.c2 : z, k >= 3 ? b.c3 : z};
+        } else {
+            __asm__("" : "+r"(p));
+            return {part<Head>(p, 0, before), k >= 1 ? part<Head>(p, 1, before) : z,
+                    k >= 2 ? part<Head>(p, 2, before) : z, k >= 3 ? part<Head>(p, 3, before) : z};
+        }
     }
     // Register by register, each tested for a zero byte before the next is
     // read: the text's memory may end with its terminator, so no register
-    // that lies wholly after it is read.
+    // that lies wholly after it is read. Nor is one that lies wholly before
+    // the text: it holds '0'.
     template <bool Head>
     TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) bool load_parts(Block& b, const char* p,
                                                                                       std::size_t before) {
+        Block r = digits();
+        __m256i* const regs[4] = {&r.c0, &r.c1, &r.c2, &r.c3};
         for (int k = 0; k < 4; ++k) {
-            if (zero_at(part<Head>(p, k, before)) < 32) {
-                b = ended<Head>(p, k, before);
+            if (Head && static_cast<std::size_t>(32 * k + 32) <= before) continue;
+            *regs[k] = part<Head>(p, k, before);
+            if (zero_at(*regs[k]) < 32) {
+                b = ended<Head>(r, p, k, before);
                 return true;
             }
         }
-        b = {part<Head>(p, 0, before), part<Head>(p, 1, before), part<Head>(p, 2, before), part<Head>(p, 3, before)};
+        b = r;
         return false;
     }
     TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) bool load(Block& b, const char* p) {

@@ -118,21 +118,31 @@ struct WordOps {
         return ends(x);
     }
     static u64 digits() { return rep('0'); }
-    // 0x80 in each lane that is zero or above a zero lane. The lanes above
-    // the lowest zero one may lie outside the text's memory; each lane takes
-    // the OR of the zero bits of those below it, which a memory checker
-    // (valgrind) sees as decided by the lowest zero lane alone, so that no
-    // test or count on it depends on those lanes.
-    static u64 zero_and_above(u64 x) {
+    // Whether x holds a zero byte. The lanes above the lowest zero one may
+    // lie outside the text's memory, and the test must not depend on them.
+    // On x86-64 it is bsf's zero flag: valgrind knows that flag clear as
+    // soon as one bit that it knows is set, where it may judge a plain test
+    // on every bit of the word (when the flags are worked out apart from the
+    // jump).
+    static bool ends(u64 x) {
         u64 zero = zero_lanes(x);
-        zero |= zero << 8;
-        zero |= zero << 16;
-        zero |= zero << 32;
         TQV_MAKE_PUBLIC(&zero, sizeof zero);
-        return zero;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        u64 lowest;
+        bool none;
+        __asm__("bsfq %2, %0" : "=r"(lowest), "=@ccz"(none) : "rm"(zero));
+        return !none;
+#else
+        return zero != 0;
+#endif
     }
-    static bool ends(u64 x) { return zero_and_above(x) != 0; }
-    static std::size_t first_zero(u64 x) { return static_cast<std::size_t>(__builtin_ctzll(zero_and_above(x)) / 8); }
+    // Counting the trailing zero bits looks at the lowest zero lane and
+    // those below it alone.
+    static std::size_t first_zero(u64 x) {
+        u64 zero = zero_lanes(x);
+        TQV_MAKE_PUBLIC(&zero, sizeof zero);
+        return static_cast<std::size_t>(__builtin_ctzll(zero) / 8);
+    }
     static u64 no_flags() { return 0; }
     // The top bit of each lane of flags is set by a character that is no
     // hex digit; the low bits are left unmasked, which saves the loop two

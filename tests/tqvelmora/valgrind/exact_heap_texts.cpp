@@ -103,8 +103,8 @@ void decode_calls(const char* text, const std::string& s, std::size_t residue, b
     expect("BytesFromHexStr short", length, residue, shortResult, TQV_E_BUFFER_TOO_SHORT);
 }
 
-// Encoding, padding and unpadding, and both modes of Triple-DES both ways,
-// on the text `s` of hex digits placed at `residue`.
+// Decoding, encoding, padding and unpadding of the text `s` of hex digits
+// placed at `residue`.
 void codec_calls(const std::string& s, std::size_t residue) {
     const std::size_t length = s.size(), n = length / 2;
     const char* text = arena.text(0, residue, s);
@@ -131,10 +131,13 @@ void codec_calls(const std::string& s, std::size_t residue) {
     char* unpadded = arena.hold(3, residue, length);
     expect("PAD_UnpadHex", length, residue, PAD_UnpadHex(unpadded, chars, padHeld, kPadBlock, 0), chars);
     expect("PAD_UnpadHex text", length, residue, std::string(unpadded, length) == upper(s), 1);
+}
 
+// Both modes of Triple-DES both ways, in place in a copy of the text; the
+// key and the IV in windows of their own, at other places in their blocks.
+void cipher_calls(const std::string& s, std::size_t residue) {
+    const std::size_t length = s.size();
     if (length % 16 != 0) return;
-    // In place in a copy of the text; the key and the IV in windows of
-    // their own, at other places in their blocks.
     const char* key = arena.text(4, (residue * 37 + 5) % kResidues, "0123456789abcdefFEDCBA9876543210f0e1d2c3b4a59687");
     const char* iv = arena.text(5, (residue * 11 + 3) % kResidues, "a1B2c3D4e5F60718");
     for (const char* mode : {"CBC", "ECB"}) {
@@ -161,6 +164,8 @@ void heap_calls(const std::string& s, bool good) {
 
 } // namespace
 
+// Arguments: the path, and "codec" or "cipher" for only the conversions
+// and padding or only TDEA_HexMode (both by default).
 int main(int argc, char** argv) {
     using kestrune::testing::CpuPathChoice;
     switch (kestrune::testing::TakeCpuPath(argc > 1 ? argv[1] : std::getenv("TQV_TEST_CPU_PATH"))) {
@@ -168,6 +173,8 @@ int main(int argc, char** argv) {
     case CpuPathChoice::cannot_run: return kestrune::testing::kSkippedExitCode;
     case CpuPathChoice::unknown: return 2;
     }
+    const std::string part = argc > 2 ? argv[2] : "";
+    const bool codec = part != "cipher", cipher = part != "codec";
     for (std::size_t length = 0; length <= kMaxChars; ++length) {
         const std::string s = hex_text(length);
         // A character that is no hex digit, at a place that moves with the
@@ -175,9 +182,12 @@ int main(int argc, char** argv) {
         std::string bad = s;
         if (length != 0) bad[length * 3 / 4] = 'g';
         for (std::size_t residue = 0; residue < kResidues; ++residue) {
+            if (cipher) cipher_calls(s, residue);
+            if (!codec) continue;
             codec_calls(s, residue);
             if (length != 0) decode_calls(arena.text(0, residue, bad), bad, residue, false);
         }
+        if (!codec) continue;
         heap_calls(s, length % 2 == 0);
         if (length != 0) heap_calls(bad, false);
     }
