@@ -1,7 +1,9 @@
 // The AVX2 hex kernels: 32 characters per register, in-register look-ups
 // (vpshufb) and arithmetic only. Texts shorter than one register go to the
 // portable kernels; longer ones end with one register that overlaps the one
-// before, so nothing is read or written outside the text.
+// before, so nothing is read or written outside the text. The scans of
+// zero-terminated texts read aligned registers, each of which holds some
+// of the text.
 #include <immintrin.h>
 
 #include "hex_decode_pass.h"
@@ -157,10 +159,11 @@ struct BlockOps {
             return load_block(p + 32 * k);
     }
     // The block at p whose register k holds the first zero byte, for the
-    // code after a pass's loop, the registers after register k zero. In the
-    // loop it is read again through an address the compiler cannot follow,
-    // so that the loop's registers need not reach that code, which costs
-    // the loop a sixth of its speed; the first block keeps its registers.
+    // code after a pass's loop, the registers after register k zero. A
+    // block of the loop is read again through an address the compiler
+    // cannot follow, so that the loop's registers need not reach that code
+    // (carrying them there cost the loop a sixth of its speed); the first
+    // block keeps its registers.
     template <bool Head>
     TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) Block ended(const Block& b, const char* p, int k,
                                                                                   std::size_t before) {
