@@ -1,10 +1,12 @@
 // The hex operations on texts that fill their memory exactly, for memcheck
 // with its default options: ctest runs this program under valgrind on the
-// portable and AVX2 paths (valgrind cannot run AVX-512). Every text length
-// from 0 to 300 characters starts at every address modulo 128, the AVX2
-// block, in a window of memory that memcheck sees as unaddressable all
-// round, as it sees the ends of a heap block; texts from strdup, and texts
-// at odd offsets after uninitialised bytes of their malloc block, run too.
+// portable and AVX2 paths (valgrind cannot run AVX-512), the conversions
+// and the padding apart from TDEA_HexMode (CMakeLists.txt says why). Every
+// text length from 0 to 300 characters starts at every address modulo 128,
+// the AVX2 block, in a window of memory that memcheck sees as unaddressable
+// all round, as it sees the ends of a heap block; texts from strdup, and
+// texts at odd offsets after uninitialised bytes of their malloc block, run
+// too.
 // A read outside a text or an output, or a branch on a byte before a text
 // or after its terminator, is a memcheck error and fails the run. The
 // results are checked as well, so the program also runs alone.
