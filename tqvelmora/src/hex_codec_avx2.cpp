@@ -147,61 +147,57 @@ struct BlockOps {
         __asm__("" : "+r"(lane));
         return lane;
     }
-    // Register k of the block at p. In the first block, which holds the
-    // text's first character at `before`, its lanes before the text become
-    // '0'.
-    template <bool Head>
-    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) __m256i part(const char* p, int k,
-                                                                                   std::size_t before) {
-        if constexpr (Head)
-            return head1(load_block(p + 32 * k), static_cast<int>(before) - 32 * k);
-        else
-            return load_block(p + 32 * k);
-    }
-    // The block at p whose register k holds the first zero byte, for the
-    // code after a pass's loop, the registers after register k zero. A
-    // block of the loop is read again through an address the compiler
-    // cannot follow, so that the loop's registers need not reach that code
-    // (carrying them there cost the loop a sixth of its speed); the first
-    // block keeps its registers.
-    template <bool Head>
-    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) Block ended(const Block& b, const char* p, int k,
-                                                                                  std::size_t before) {
-        const __m256i z = _mm256_setzero_si256();
-        if constexpr (Head) {
-            return {b.c0, k >= 1 ? b.c1 : z, k >= 2 ? b.c2 : z, k >= 3 ? b.c3 : z};
-        } else {
-            __asm__("" : "+r"(p));
-            return {part<Head>(p, 0, before), k >= 1 ? part<Head>(p, 1, before) : z,
-                    k >= 2 ? part<Head>(p, 2, before) : z, k >= 3 ? part<Head>(p, 3, before) : z};
-        }
-    }
     // Register by register, each tested for a zero byte before the next is
     // read: the text's memory may end with its terminator, so no register
-    // that lies wholly after it is read. Nor is one that lies wholly before
-    // the text: it holds '0'.
-    template <bool Head>
-    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) bool load_parts(Block& b, const char* p,
-                                                                                      std::size_t before) {
-        Block r = digits();
-        __m256i* const regs[4] = {&r.c0, &r.c1, &r.c2, &r.c3};
+    // that lies wholly after it is read. The registers after the one that
+    // holds it are zero. At that end the block is read again, through an
+    // address the compiler cannot follow, so that the loop's registers need
+    // not reach the code after the loop (carrying them there cost the loop a
+    // sixth of its speed).
+    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) bool load(Block& b, const char* p) {
         for (int k = 0; k < 4; ++k) {
-            if (Head && static_cast<std::size_t>(32 * k + 32) <= before) continue;
-            *regs[k] = part<Head>(p, k, before);
-            if (zero_at(*regs[k]) < 32) {
-                b = ended<Head>(r, p, k, before);
+            if (zero_at(load_block(p + 32 * k)) < 32) {
+                __asm__("" : "+r"(p));
+                const __m256i z = _mm256_setzero_si256();
+                b = {load_block(p), k >= 1 ? load_block(p + 32) : z, k >= 2 ? load_block(p + 64) : z,
+                     k >= 3 ? load_block(p + 96) : z};
                 return true;
             }
         }
-        b = r;
+        b = {load_block(p), load_block(p + 32), load_block(p + 64), load_block(p + 96)};
         return false;
     }
-    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) bool load(Block& b, const char* p) {
-        return load_parts<false>(b, p, 0);
+    // Register k of the first block, which holds the text's first character
+    // at `before`: its lanes before the text are '0', and if it lies wholly
+    // before the text it is not read.
+    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) __m256i head_part(const char* p, int k,
+                                                                                        std::size_t before) {
+        if (static_cast<std::size_t>(32 * k + 32) <= before) return _mm256_set1_epi8('0');
+        return head1(load_block(p + 32 * k), static_cast<int>(before) - 32 * k);
     }
+    // As load, for the first block; a register wholly before the text holds
+    // no zero byte.
     TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) bool load_head(Block& b, const char* p,
                                                                                      std::size_t before) {
-        return load_parts<true>(b, p, before);
+        const __m256i z = _mm256_setzero_si256();
+        const __m256i c0 = head_part(p, 0, before);
+        if (before < 32 && zero_at(c0) < 32) {
+            b = {c0, z, z, z};
+            return true;
+        }
+        const __m256i c1 = head_part(p, 1, before);
+        if (before < 64 && zero_at(c1) < 32) {
+            b = {c0, c1, z, z};
+            return true;
+        }
+        const __m256i c2 = head_part(p, 2, before);
+        if (before < 96 && zero_at(c2) < 32) {
+            b = {c0, c1, c2, z};
+            return true;
+        }
+        const __m256i c3 = head_part(p, 3, before);
+        b = {c0, c1, c2, c3};
+        return zero_at(c3) < 32;
     }
     static inline __attribute__((always_inline)) std::size_t first_zero(const Block& b) {
         if (const std::uint32_t lane = zero_at(b.c0); lane < 32) return lane;
