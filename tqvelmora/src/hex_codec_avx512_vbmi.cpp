@@ -12,19 +12,16 @@
 #  pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
+#include "hex_avx512_lanes.h"
 #include "hex_decode_pass.h"
 #include "hex_kernels.h"
 
 namespace tqv::hex::avx512_vbmi {
 namespace {
 
-inline __attribute__((always_inline)) __mmask64 first_lanes(std::size_t k) {
-    return k >= 64 ? ~__mmask64{0} : (__mmask64{1} << k) - 1;
-}
-
 // Indexed by the low six bits of a checked hex digit: '0'..'9' are 0x30..0x39,
 // 'A'..'F' 0x01..0x06 and 'a'..'f' 0x21..0x26, all apart.
-inline __attribute__((always_inline)) __m512i nibble_table() {
+TQV_ALWAYS_INLINE __m512i nibble_table() {
     alignas(64) static const unsigned char kTable[64] = {
         0, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
         0, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0, 0};
@@ -32,7 +29,7 @@ inline __attribute__((always_inline)) __m512i nibble_table() {
 }
 
 // Up to 64 bytes from the 128 digits of two registers (`keep` says which are stored).
-inline __attribute__((always_inline)) void store_bytes(std::uint8_t* out, __m512i c0, __m512i c1, __mmask64 keep) {
+TQV_ALWAYS_INLINE void store_bytes(std::uint8_t* out, __m512i c0, __m512i c1, __mmask64 keep) {
     const __m512i table = nibble_table(), weights = _mm512_set1_epi16(0x0110);
     const __m512i w0 = _mm512_maddubs_epi16(_mm512_permutexvar_epi8(c0, table), weights);
     const __m512i w1 = _mm512_maddubs_epi16(_mm512_permutexvar_epi8(c1, table), weights);
@@ -48,21 +45,16 @@ inline __attribute__((always_inline)) void store_bytes(std::uint8_t* out, __m512
 // quadword takes four bytes; multishift puts the high nibble of byte k in
 // digit 2k and the low one in digit 2k + 1 (with two stray bits above,
 // which the table, four copies of the digits, ignores).
-inline __attribute__((always_inline)) void store_digits(char* out, __m256i bytes, __mmask64 keep) {
+TQV_ALWAYS_INLINE void store_digits(char* out, __m256i bytes, __mmask64 keep) {
     alignas(64) static const char kDigits[65] = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
     const __m512i shifts = _mm512_set1_epi64(0x181c1014080c0004);
     const __m512i nibbles = _mm512_multishift_epi64_epi8(shifts, _mm512_cvtepu32_epi64(bytes));
     _mm512_mask_storeu_epi8(out, keep, _mm512_permutexvar_epi8(nibbles, _mm512_load_si512(kDigits)));
 }
 
-// Of the 64 lanes from `first`, those below `count`.
-inline __attribute__((always_inline)) __mmask64 lanes_from(std::size_t count, std::size_t first) {
-    return count > first ? first_lanes(count - first) : 0;
-}
-
 // 0x80 for each of the 128 ASCII characters that is no hex digit, 0 for the
 // digits, in two registers for vpermi2b.
-inline __attribute__((always_inline)) void non_digit_table(__m512i& low, __m512i& high) {
+TQV_ALWAYS_INLINE void non_digit_table(__m512i& low, __m512i& high) {
     alignas(64) static const unsigned char kTable[128] = {
 #define X 0x80
         X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
@@ -78,13 +70,13 @@ inline __attribute__((always_inline)) void non_digit_table(__m512i& low, __m512i
 // Folds the verdict on 64 characters into `flags`, whose top bits end up set
 // in every lane that saw a character that is no hex digit: the table's mark
 // for the low seven bits, or the character's own top bit.
-inline __attribute__((always_inline)) __m512i fold(__m512i flags, __m512i c, __m512i low, __m512i high) {
+TQV_ALWAYS_INLINE __m512i fold(__m512i flags, __m512i c, __m512i low, __m512i high) {
     return _mm512_ternarylogic_epi64(flags, _mm512_permutex2var_epi8(low, c, high), c, 0xfe); // a | b | c
 }
 
 // The 64 characters that end one character before those of c: the last of
 // p, then c's first 63, in one two-register permute.
-inline __attribute__((always_inline)) __m512i after(__m512i p, __m512i c) {
+TQV_ALWAYS_INLINE __m512i after(__m512i p, __m512i c) {
     alignas(64) static const unsigned char kAfter[64] = {
         63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  83,  84,
         85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,  96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 106,
@@ -92,9 +84,9 @@ inline __attribute__((always_inline)) __m512i after(__m512i p, __m512i c) {
     return _mm512_permutex2var_epi8(p, _mm512_load_si512(kAfter), c);
 }
 
-// The block operations of the single-pass decode (hex_decode_pass.h):
-// aligned blocks of 256 characters in four registers, like measure's, with
-// the look-ups of this file.
+// The block operations of the scan and the single-pass decode
+// (hex_decode_pass.h): aligned blocks of 256 characters in four registers,
+// with the look-ups of this file.
 struct BlockOps {
     static constexpr std::size_t kChars = 256;
     struct Block {
@@ -103,42 +95,39 @@ struct BlockOps {
     // The top bit set in every lane that saw a character that is no digit.
     using Flags = __m512i;
 
-    TQV_WHOLE_BLOCK_SCAN static inline __attribute__((always_inline)) Block load(const char* p) {
-        return {_mm512_load_si512(p), _mm512_load_si512(p + 64), _mm512_load_si512(p + 128),
-                _mm512_load_si512(p + 192)};
-    }
-    static inline __attribute__((always_inline)) __m512i head1(__m512i c, __mmask64 lanes) {
-        return _mm512_mask_mov_epi8(c, lanes, _mm512_set1_epi8('0'));
-    }
-    static inline __attribute__((always_inline)) Block head(const Block& b, std::size_t before) {
-        return {head1(b.c0, lanes_from(before, 0)), head1(b.c1, lanes_from(before, 64)),
-                head1(b.c2, lanes_from(before, 128)), head1(b.c3, lanes_from(before, 192))};
-    }
-    static inline __attribute__((always_inline)) Block digits() {
+    static TQV_ALWAYS_INLINE Block digits() {
         const __m512i d = _mm512_set1_epi8('0');
         return {d, d, d, d};
     }
-    static inline __attribute__((always_inline)) std::uint64_t zeros(__m512i c) {
-        std::uint64_t z = _mm512_testn_epi8_mask(c, c);
-        tqv_declassify(&z, sizeof z);
-        return z;
+    static TQV_ALWAYS_INLINE bool ends(const Block& b) {
+        return zero_lanes(_mm512_min_epu8(_mm512_min_epu8(b.c0, b.c1), _mm512_min_epu8(b.c2, b.c3))) != 0;
     }
-    static inline __attribute__((always_inline)) bool ends(const Block& b) {
-        return zeros(_mm512_min_epu8(_mm512_min_epu8(b.c0, b.c1), _mm512_min_epu8(b.c2, b.c3))) != 0;
+    // The whole block at once, past the terminator too: valgrind, which
+    // sees where a text's memory ends, cannot run this path.
+    TQV_WHOLE_BLOCK_SCAN static TQV_ALWAYS_INLINE bool load(Block& b, const char* p) {
+        b = {_mm512_load_si512(p), _mm512_load_si512(p + 64), _mm512_load_si512(p + 128), _mm512_load_si512(p + 192)};
+        return ends(b);
     }
-    static inline __attribute__((always_inline)) std::size_t first_zero(const Block& b) {
-        if (const std::uint64_t z = zeros(b.c0)) return static_cast<std::size_t>(__builtin_ctzll(z));
-        if (const std::uint64_t z = zeros(b.c1)) return 64 + static_cast<std::size_t>(__builtin_ctzll(z));
-        if (const std::uint64_t z = zeros(b.c2)) return 128 + static_cast<std::size_t>(__builtin_ctzll(z));
-        return 192 + static_cast<std::size_t>(__builtin_ctzll(zeros(b.c3)));
+    TQV_WHOLE_BLOCK_SCAN static TQV_ALWAYS_INLINE bool load_head(Block& b, const char* p, std::size_t before) {
+        b = {with_digits(_mm512_load_si512(p), lanes_from(before, 0)),
+             with_digits(_mm512_load_si512(p + 64), lanes_from(before, 64)),
+             with_digits(_mm512_load_si512(p + 128), lanes_from(before, 128)),
+             with_digits(_mm512_load_si512(p + 192), lanes_from(before, 192))};
+        return ends(b);
     }
-    static inline __attribute__((always_inline)) __m512i no_flags() { return _mm512_setzero_si512(); }
-    static inline __attribute__((always_inline)) void check(__m512i& flags, const Block& b) {
+    static TQV_ALWAYS_INLINE std::size_t first_zero(const Block& b) {
+        if (const std::uint64_t z = zero_lanes(b.c0)) return static_cast<std::size_t>(__builtin_ctzll(z));
+        if (const std::uint64_t z = zero_lanes(b.c1)) return 64 + static_cast<std::size_t>(__builtin_ctzll(z));
+        if (const std::uint64_t z = zero_lanes(b.c2)) return 128 + static_cast<std::size_t>(__builtin_ctzll(z));
+        return 192 + static_cast<std::size_t>(__builtin_ctzll(zero_lanes(b.c3)));
+    }
+    static TQV_ALWAYS_INLINE __m512i no_flags() { return _mm512_setzero_si512(); }
+    static TQV_ALWAYS_INLINE void check(__m512i& flags, const Block& b) {
         __m512i low, high;
         non_digit_table(low, high);
         flags = fold(fold(fold(fold(flags, b.c0, low, high), b.c1, low, high), b.c2, low, high), b.c3, low, high);
     }
-    static inline __attribute__((always_inline)) void check_below(__m512i& flags, const Block& b, std::size_t end) {
+    static TQV_ALWAYS_INLINE void check_below(__m512i& flags, const Block& b, std::size_t end) {
         __m512i low, high;
         non_digit_table(low, high);
         flags = _mm512_mask_mov_epi8(flags, lanes_from(end, 0), fold(flags, b.c0, low, high));
@@ -146,12 +135,12 @@ struct BlockOps {
         flags = _mm512_mask_mov_epi8(flags, lanes_from(end, 128), fold(flags, b.c2, low, high));
         flags = _mm512_mask_mov_epi8(flags, lanes_from(end, 192), fold(flags, b.c3, low, high));
     }
-    static inline __attribute__((always_inline)) std::uint32_t bad(__m512i flags) {
+    static TQV_ALWAYS_INLINE std::uint32_t bad(__m512i flags) {
         const std::uint64_t flagged = _mm512_movepi8_mask(flags);
         return static_cast<std::uint32_t>(flagged | (flagged >> 32));
     }
     template <bool Odd>
-    static inline __attribute__((always_inline)) void decode(std::uint8_t* out, const Block& b, const Block& p) {
+    static TQV_ALWAYS_INLINE void decode(std::uint8_t* out, const Block& b, const Block& p) {
         const __mmask64 all = ~__mmask64{0};
         if constexpr (Odd) {
             store_bytes(out, after(p.c3, b.c0), after(b.c0, b.c1), all);
@@ -161,83 +150,25 @@ struct BlockOps {
             store_bytes(out + 64, b.c2, b.c3, all);
         }
     }
-    // The block's bytes start `at` bytes from out, before it in the first
-    // block: a masked store touches no byte outside its mask, so its address
-    // may lie before the output (reached as a number, not a pointer).
     template <bool Odd>
-    static inline __attribute__((always_inline)) void decode_range(std::uint8_t* out, std::ptrdiff_t at, const Block& b,
-                                                                   const Block& p, std::size_t from, std::size_t to) {
-        const auto base = reinterpret_cast<std::uintptr_t>(out) + static_cast<std::uintptr_t>(at);
-        const auto lo = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(from) - at);
-        const auto hi = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(to) - at);
-        const auto keep = [&](std::size_t first) { return lanes_from(hi, first) & ~lanes_from(lo, first); };
+    static TQV_ALWAYS_INLINE void decode_range(std::uint8_t* out, std::ptrdiff_t at, const Block& b, const Block& p,
+                                               std::size_t from, std::size_t to) {
+        const ByteRange range(out, at, from, to);
         if constexpr (Odd) {
-            store_bytes(reinterpret_cast<std::uint8_t*>(base), after(p.c3, b.c0), after(b.c0, b.c1), keep(0));
-            store_bytes(reinterpret_cast<std::uint8_t*>(base + 64), after(b.c1, b.c2), after(b.c2, b.c3), keep(64));
+            store_bytes(range.at(0), after(p.c3, b.c0), after(b.c0, b.c1), range.keep(0));
+            store_bytes(range.at(1), after(b.c1, b.c2), after(b.c2, b.c3), range.keep(1));
         } else {
-            store_bytes(reinterpret_cast<std::uint8_t*>(base), b.c0, b.c1, keep(0));
-            store_bytes(reinterpret_cast<std::uint8_t*>(base + 64), b.c2, b.c3, keep(64));
+            store_bytes(range.at(0), b.c0, b.c1, range.keep(0));
+            store_bytes(range.at(1), b.c2, b.c3, range.keep(1));
         }
     }
 };
 
 } // namespace
 
-TQV_WHOLE_BLOCK_SCAN Pass decode_text(std::uint8_t* out, std::size_t capacity, const char* text) {
-    return decode_pass<BlockOps>(out, capacity, text);
-}
+TQV_HEX_BLOCK_PASSES(BlockOps)
 
-// As avx512::measure, with one look-up (vpermi2b) in place of the nibble
-// classes.
-TQV_WHOLE_BLOCK_SCAN std::size_t measure(const char* text, std::uint32_t& bad) {
-    const auto address = reinterpret_cast<std::uintptr_t>(text);
-    const char* block = reinterpret_cast<const char*>(address & ~std::uintptr_t{255});
-    const std::size_t before = address & 255;
-    __m512i low, high;
-    non_digit_table(low, high);
-    __m512i c[4];
-    // The lanes before the text hold '0': neither a terminator nor a bad digit.
-    for (std::size_t k = 0; k < 4; ++k)
-        c[k] =
-            _mm512_mask_mov_epi8(_mm512_load_si512(block + 64 * k), lanes_from(before, 64 * k), _mm512_set1_epi8('0'));
-    __m512i flags = _mm512_setzero_si512();
-    for (;;) {
-        const __m512i lowest = _mm512_min_epu8(_mm512_min_epu8(c[0], c[1]), _mm512_min_epu8(c[2], c[3]));
-        std::uint64_t ends = _mm512_testn_epi8_mask(lowest, lowest);
-        tqv_declassify(&ends, sizeof ends);
-        if (ends != 0) break;
-        for (std::size_t k = 0; k < 4; ++k) flags = fold(flags, c[k], low, high);
-        block += 256;
-        for (std::size_t k = 0; k < 4; ++k) c[k] = _mm512_load_si512(block + 64 * k);
-    }
-    // Only the lanes below the terminator are the text's.
-    std::size_t end = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-        std::uint64_t zeros = _mm512_testn_epi8_mask(c[k], c[k]);
-        tqv_declassify(&zeros, sizeof zeros);
-        if (zeros != 0) {
-            end = 64 * k + static_cast<std::size_t>(__builtin_ctzll(zeros));
-            break;
-        }
-    }
-    for (std::size_t k = 0; k < 4; ++k)
-        flags = _mm512_mask_mov_epi8(flags, lanes_from(end, 64 * k), fold(flags, c[k], low, high));
-    const std::uint64_t flagged = _mm512_movepi8_mask(flags);
-    bad = static_cast<std::uint32_t>(flagged | (flagged >> 32));
-    return static_cast<std::size_t>(block - text) + end;
-}
-
-void decode(std::uint8_t* out, const char* in, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 64 <= n; i += 64)
-        store_bytes(out + i, _mm512_loadu_si512(in + 2 * i), _mm512_loadu_si512(in + 2 * i + 64), ~__mmask64{0});
-    if (i < n) {
-        const std::size_t chars = 2 * (n - i);
-        const __mmask64 second = chars > 64 ? first_lanes(chars - 64) : 0;
-        store_bytes(out + i, _mm512_maskz_loadu_epi8(first_lanes(chars), in + 2 * i),
-                    _mm512_maskz_loadu_epi8(second, in + 2 * i + 64), first_lanes(n - i));
-    }
-}
+void decode(std::uint8_t* out, const char* in, std::size_t n) { decode_digits<store_bytes>(out, in, n); }
 
 void encode(char* out, const std::uint8_t* in, std::size_t n) {
     std::size_t i = 0;

@@ -47,14 +47,6 @@ TQV_WHOLE_BLOCK_SCAN u64 load_aligned_le64(const char* p) {
 // no carry or borrow crosses lanes.
 u64 in_range(u64 c, unsigned lo, unsigned hi) { return ((c + rep(0x80 - lo)) & (rep(0x80 + hi) - c)) & kHigh; }
 
-// 0x80 in each lane of x that holds no hex digit.
-u64 bad_lanes(u64 x) {
-    const u64 ascii = x & ~kHigh;
-    const u64 digit = in_range(ascii, '0', '9');
-    const u64 letter = in_range(ascii | rep(0x20), 'a', 'f');
-    return (x & kHigh) | (~(digit | letter) & kHigh);
-}
-
 // The nibble values of eight hex digits, in their lanes.
 u64 nibbles(u64 x) {
     const u64 ascii = x & ~kHigh;
@@ -109,22 +101,52 @@ struct WordOps {
     // The lanes i < k of a word (k public, 0..8).
     static u64 below(std::size_t k) { return k == 0 ? 0 : ~u64{0} >> (64 - 8 * k); }
 
-    TQV_WHOLE_BLOCK_SCAN static u64 load(const char* p) { return load_aligned_le64(p); }
-    static u64 head(u64 x, std::size_t before) { return (x & ~below(before)) | (rep('0') & below(before)); }
+    // One word: the one that holds the text's first character, or its
+    // terminator, overlaps the text.
+    TQV_WHOLE_BLOCK_SCAN static bool load(u64& x, const char* p) {
+        x = load_aligned_le64(p);
+        return ends(x);
+    }
+    // The lanes before the text are cleared, then set to '0'. The empty asm
+    // keeps the compiler from merging the two steps into x ^ ((x ^ '0') &
+    // mask), in which a memory checker would see those lanes, which may lie
+    // outside the text's memory, still deciding the result.
+    TQV_WHOLE_BLOCK_SCAN static bool load_head(u64& x, const char* p, std::size_t before) {
+        u64 text = load_aligned_le64(p) & ~below(before);
+        __asm__("" : "+r"(text));
+        x = text | (rep('0') & below(before));
+        return ends(x);
+    }
     static u64 digits() { return rep('0'); }
+    // Whether x holds a zero byte. The lanes above the lowest zero one may
+    // lie outside the text's memory, and the test must not depend on them.
+    // On x86-64 it is bsf's zero flag: valgrind knows that flag clear as
+    // soon as one bit that it knows is set, where it may judge a plain test
+    // on every bit of the word (when the flags are worked out apart from the
+    // jump).
     static bool ends(u64 x) {
         u64 zero = zero_lanes(x);
         tqv_declassify(&zero, sizeof zero);
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        u64 lowest;
+        bool none;
+        __asm__("bsfq %2, %0" : "=r"(lowest), "=@ccz"(none) : "rm"(zero));
+        return !none;
+#else
         return zero != 0;
+#endif
     }
+    // Counting the trailing zero bits looks at the lowest zero lane and
+    // those below it alone.
     static std::size_t first_zero(u64 x) {
         u64 zero = zero_lanes(x);
         tqv_declassify(&zero, sizeof zero);
         return static_cast<std::size_t>(__builtin_ctzll(zero) / 8);
     }
     static u64 no_flags() { return 0; }
-    // The top bit of each lane of flags collects bad_lanes; the low bits are
-    // left unmasked, which saves the loop two steps.
+    // The top bit of each lane of flags is set by a character that is no
+    // hex digit; the low bits are left unmasked, which saves the loop two
+    // steps.
     static u64 bad_unmasked(u64 x) {
         const u64 ascii = x & ~kHigh;
         const u64 lo = rep(0x80 - '0'), hi = rep(0x80 + '9');
@@ -149,36 +171,7 @@ struct WordOps {
 
 } // namespace
 
-TQV_WHOLE_BLOCK_SCAN Pass decode_text(std::uint8_t* out, std::size_t capacity, const char* text) {
-    return decode_pass<WordOps>(out, capacity, text);
-}
-
-TQV_WHOLE_BLOCK_SCAN std::size_t measure(const char* text, std::uint32_t& bad) {
-    const auto address = reinterpret_cast<std::uintptr_t>(text);
-    const char* block = reinterpret_cast<const char*>(address & ~std::uintptr_t{7});
-    const unsigned before = static_cast<unsigned>(address & 7);
-    // The lanes before the text hold '0', which is neither a terminator nor
-    // a bad digit.
-    const u64 head = before == 0 ? 0 : ~u64{0} >> (64 - 8 * before);
-    u64 x = (load_aligned_le64(block) & ~head) | (rep('0') & head);
-    u64 badLanes = 0;
-    for (;;) {
-        u64 zero = zero_lanes(x);
-        tqv_declassify(&zero, sizeof zero);
-        if (zero != 0) {
-            // The lanes below the terminator count; those after it are not
-            // the text's.
-            const u64 below = (zero & (0 - zero)) - 1;
-            badLanes |= bad_lanes(x) & below;
-            const auto end = static_cast<std::size_t>(__builtin_ctzll(zero) / 8);
-            bad = static_cast<std::uint32_t>((badLanes | (badLanes >> 32)) >> 7);
-            return static_cast<std::size_t>(block - text) + end;
-        }
-        badLanes |= bad_lanes(x);
-        block += 8;
-        x = load_aligned_le64(block);
-    }
-}
+TQV_HEX_BLOCK_PASSES(WordOps)
 
 void decode(std::uint8_t* out, const char* in, std::size_t n) {
     std::size_t i = 0;

@@ -17,12 +17,14 @@
 // which tells no more than the length of the text.
 #include "ct.h"
 
-// The terminator scans and the single-pass decodes read whole aligned blocks
-// (8 to 256 bytes), so they read bytes before a text and after its
-// terminator that belong to the same block: such a block never crosses a
-// page, but AddressSanitizer judges by the bounds of objects, so those
-// kernels alone are left unchecked by it. Every other kernel reads exactly
-// its input.
+// The terminator scans and the single-pass decodes read aligned words or
+// registers (8 to 64 bytes) that hold part of a text, so they read bytes
+// before it and after its terminator that share such a word: it never
+// crosses a page, but AddressSanitizer judges by the bounds of objects, so
+// those kernels alone are left unchecked by it. The portable and AVX2 ones
+// read no word that lies wholly outside the text (the AVX-512 ones read
+// whole aligned blocks), and no byte outside it decides anything. Every
+// other kernel reads exactly its input.
 #if defined(__clang__) || defined(__GNUC__)
 #  define TQV_WHOLE_BLOCK_SCAN __attribute__((no_sanitize("address")))
 #else
