@@ -44,23 +44,48 @@ extern const bool under_memcheck;
 void make_defined(void* p, std::size_t n);
 #endif
 
-// Marks *p public from here on. Where valgrind runs, the request goes to a
-// copy, so that *p itself need not leave its register. Always inlined, so
-// that no instruction-set path's file emits a copy that a file of another
-// path could link to (cpu_paths.h).
+// Marks *p public for the checker that watches this run, if any. Where
+// valgrind runs, the request goes to a copy, so that *p itself need not
+// leave its register. Always inlined, so that no instruction-set path's file
+// emits a copy that a file of another path could link to (cpu_paths.h).
 template <typename T>
-TQV_ALWAYS_INLINE void declassify(T* p) {
+TQV_ALWAYS_INLINE void make_public(T* p) {
 #if defined(TQVELMORA_CT_MSAN)
     __msan_unpoison(p, sizeof *p);
 #elif defined(TQVELMORA_CT_MEMCHECK)
-    if (__builtin_expect(under_memcheck, false)) {
-        T copy = *p;
-        make_defined(&copy, sizeof copy);
-        *p = copy;
-    }
+    T copy = *p;
+    make_defined(&copy, sizeof copy);
+    *p = copy;
 #else
     (void)p;
 #endif
+}
+
+// Whether a constant-time checker watches this run.
+TQV_ALWAYS_INLINE bool watched() {
+#if defined(TQVELMORA_CT_MSAN)
+    return true;
+#elif defined(TQVELMORA_CT_MEMCHECK)
+    return __builtin_expect(under_memcheck, false);
+#else
+    return false;
+#endif
+}
+
+// Marks *p public from here on.
+template <typename T>
+TQV_ALWAYS_INLINE void declassify(T* p) {
+    if (watched()) make_public(p);
+}
+
+// For a loop that makes a value public at every step (the hex scans): its
+// kernel is instantiated for a watched and for an unwatched run, and picks
+// one once per call with watched(), so that the unwatched loop holds no test
+// of the flag. The watched one is what the checker sees: the same source,
+// with the requests in it.
+template <bool Watched, typename T>
+TQV_ALWAYS_INLINE void declassify_when(T* p) {
+    if constexpr (Watched) make_public(p);
 }
 
 } // namespace tqv::ct

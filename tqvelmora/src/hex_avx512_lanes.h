@@ -25,9 +25,10 @@ TQV_ALWAYS_INLINE __mmask64 lanes_from(std::size_t count, std::size_t first) {
 }
 
 // The zero bytes of c (public: only the terminator's place steers a scan).
+template <bool Watched>
 TQV_ALWAYS_INLINE std::uint64_t zero_lanes(__m512i c) {
     std::uint64_t z = _mm512_testn_epi8_mask(c, c);
-    tqv_declassify(&z, sizeof z);
+    ct::declassify_when<Watched>(&z);
     return z;
 }
 

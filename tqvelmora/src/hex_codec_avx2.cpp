@@ -119,6 +119,7 @@ TQV_ALWAYS_INLINE void upper32(char* out, const char* in) {
 // (hex_decode_pass.h): aligned blocks of 128 characters in four registers.
 // The registers are named, not an array, which GCC would copy through
 // memory.
+template <bool Watched>
 struct BlockOps {
     static constexpr std::size_t kChars = 128;
     struct Block {
@@ -140,7 +141,7 @@ struct BlockOps {
     // compiler from testing the mask instead.
     static TQV_ALWAYS_INLINE std::uint32_t zero_at(__m256i c) {
         auto z = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, _mm256_setzero_si256())));
-        tqv_declassify(&z, sizeof z);
+        ct::declassify_when<Watched>(&z);
         std::uint32_t lane = _tzcnt_u32(z);
         __asm__("" : "+r"(lane));
         return lane;

@@ -79,6 +79,7 @@ TQV_ALWAYS_INLINE __m512i after(__m512i p, __m512i c) {
 // (hex_decode_pass.h): aligned blocks of 128 characters in two registers.
 // Four made short texts slower on Zen 4, whose 512-bit operations take two
 // cycles each, and long ones no faster.
+template <bool Watched>
 struct BlockOps {
     static constexpr std::size_t kChars = 128;
     struct Block {
@@ -94,16 +95,16 @@ struct BlockOps {
     // sees where a text's memory ends, cannot run this path.
     TQV_WHOLE_BLOCK_SCAN static TQV_ALWAYS_INLINE bool load(Block& b, const char* p) {
         b = {_mm512_load_si512(p), _mm512_load_si512(p + 64)};
-        return zero_lanes(_mm512_min_epu8(b.c0, b.c1)) != 0;
+        return zero_lanes<Watched>(_mm512_min_epu8(b.c0, b.c1)) != 0;
     }
     TQV_WHOLE_BLOCK_SCAN static TQV_ALWAYS_INLINE bool load_head(Block& b, const char* p, std::size_t before) {
         b = {with_digits(_mm512_load_si512(p), lanes_from(before, 0)),
              with_digits(_mm512_load_si512(p + 64), lanes_from(before, 64))};
-        return zero_lanes(_mm512_min_epu8(b.c0, b.c1)) != 0;
+        return zero_lanes<Watched>(_mm512_min_epu8(b.c0, b.c1)) != 0;
     }
     static TQV_ALWAYS_INLINE std::size_t first_zero(const Block& b) {
-        if (const std::uint64_t z = zero_lanes(b.c0)) return static_cast<std::size_t>(__builtin_ctzll(z));
-        return 64 + static_cast<std::size_t>(__builtin_ctzll(zero_lanes(b.c1)));
+        if (const std::uint64_t z = zero_lanes<Watched>(b.c0)) return static_cast<std::size_t>(__builtin_ctzll(z));
+        return 64 + static_cast<std::size_t>(__builtin_ctzll(zero_lanes<Watched>(b.c1)));
     }
     static TQV_ALWAYS_INLINE __m512i no_flags() { return _mm512_set1_epi8(-1); }
     static TQV_ALWAYS_INLINE void check(__m512i& good, const Block& b) {

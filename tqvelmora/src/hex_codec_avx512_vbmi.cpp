@@ -87,6 +87,7 @@ TQV_ALWAYS_INLINE __m512i after(__m512i p, __m512i c) {
 // The block operations of the scan and the single-pass decode
 // (hex_decode_pass.h): aligned blocks of 256 characters in four registers,
 // with the look-ups of this file.
+template <bool Watched>
 struct BlockOps {
     static constexpr std::size_t kChars = 256;
     struct Block {
@@ -100,7 +101,7 @@ struct BlockOps {
         return {d, d, d, d};
     }
     static TQV_ALWAYS_INLINE bool ends(const Block& b) {
-        return zero_lanes(_mm512_min_epu8(_mm512_min_epu8(b.c0, b.c1), _mm512_min_epu8(b.c2, b.c3))) != 0;
+        return zero_lanes<Watched>(_mm512_min_epu8(_mm512_min_epu8(b.c0, b.c1), _mm512_min_epu8(b.c2, b.c3))) != 0;
     }
     // The whole block at once, past the terminator too: valgrind, which
     // sees where a text's memory ends, cannot run this path.
@@ -116,10 +117,11 @@ struct BlockOps {
         return ends(b);
     }
     static TQV_ALWAYS_INLINE std::size_t first_zero(const Block& b) {
-        if (const std::uint64_t z = zero_lanes(b.c0)) return static_cast<std::size_t>(__builtin_ctzll(z));
-        if (const std::uint64_t z = zero_lanes(b.c1)) return 64 + static_cast<std::size_t>(__builtin_ctzll(z));
-        if (const std::uint64_t z = zero_lanes(b.c2)) return 128 + static_cast<std::size_t>(__builtin_ctzll(z));
-        return 192 + static_cast<std::size_t>(__builtin_ctzll(zero_lanes(b.c3)));
+        if (const std::uint64_t z = zero_lanes<Watched>(b.c0)) return static_cast<std::size_t>(__builtin_ctzll(z));
+        if (const std::uint64_t z = zero_lanes<Watched>(b.c1)) return 64 + static_cast<std::size_t>(__builtin_ctzll(z));
+        if (const std::uint64_t z = zero_lanes<Watched>(b.c2))
+            return 128 + static_cast<std::size_t>(__builtin_ctzll(z));
+        return 192 + static_cast<std::size_t>(__builtin_ctzll(zero_lanes<Watched>(b.c3)));
     }
     static TQV_ALWAYS_INLINE __m512i no_flags() { return _mm512_setzero_si512(); }
     static TQV_ALWAYS_INLINE void check(__m512i& flags, const Block& b) {

@@ -93,6 +93,7 @@ void store_le32(std::uint8_t* p, std::uint32_t v) {
 
 // The block operations of the single-pass decode (hex_decode_pass.h): one
 // aligned word, so that no load reaches past the word of the terminator.
+template <bool Watched>
 struct WordOps {
     static constexpr std::size_t kChars = 8;
     using Block = u64;
@@ -126,7 +127,7 @@ struct WordOps {
     // jump).
     static bool ends(u64 x) {
         u64 zero = zero_lanes(x);
-        tqv_declassify(&zero, sizeof zero);
+        ct::declassify_when<Watched>(&zero);
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
         u64 lowest;
         bool none;
@@ -140,7 +141,7 @@ struct WordOps {
     // those below it alone.
     static std::size_t first_zero(u64 x) {
         u64 zero = zero_lanes(x);
-        tqv_declassify(&zero, sizeof zero);
+        ct::declassify_when<Watched>(&zero);
         return static_cast<std::size_t>(__builtin_ctzll(zero) / 8);
     }
     static u64 no_flags() { return 0; }

@@ -170,10 +170,11 @@ TQV_WHOLE_BLOCK_SCAN TQV_ALWAYS_INLINE Pass decode_pass(std::uint8_t* out, std::
 // stands in (hex_kernels.h), as the two passes over its block operations.
 #define TQV_HEX_BLOCK_PASSES(Ops)                                                                                      \
   TQV_WHOLE_BLOCK_SCAN std::size_t measure(const char* text, std::uint32_t& bad) {                                     \
-    return measure_pass<Ops>(text, bad);                                                                               \
+    return ::tqv::ct::watched() ? measure_pass<Ops<true>>(text, bad) : measure_pass<Ops<false>>(text, bad);            \
   }                                                                                                                    \
   TQV_WHOLE_BLOCK_SCAN Pass decode_text(std::uint8_t* out, std::size_t capacity, const char* text) {                   \
-    return decode_pass<Ops>(out, capacity, text);                                                                      \
+    return ::tqv::ct::watched() ? decode_pass<Ops<true>>(out, capacity, text)                                          \
+                                : decode_pass<Ops<false>>(out, capacity, text);                                        \
   }
 
 #endif
