@@ -86,11 +86,15 @@ struct Steps {
         return _mm512_permutex2var_epi8(low, c.gather, high);
     }
 
-    // a ^ f, f given as looked_up left it (step 4).
+    // a ^ f, f given as looked_up left it (step 4). The looked-up bytes go
+    // in as the operand that the instruction overwrites: on Zen 5 that one
+    // reaches the result in 2 cycles, the other two in 3 (a copy of them
+    // for the second use costs no time, being renamed).
     TQV_ALWAYS_INLINE __m512i xor_f(__m512i a, __m512i outputs) const {
         return ct::in_registers(
-            [](__m512i x, __m512i bytes, __m512i route) { return _mm512_ternarylogic_epi64(x, bytes, route, 0x78); }, a,
-            outputs, c.route);
+            // x ^ (bytes & route), bytes first.
+            [](__m512i bytes, __m512i x, __m512i route) { return _mm512_ternarylogic_epi64(bytes, x, route, 0x6c); },
+            outputs, a, c.route);
     }
 
     static __m512i xor_(__m512i x, __m512i y) { return _mm512_xor_si512(x, y); }
