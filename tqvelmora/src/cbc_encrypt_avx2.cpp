@@ -1,7 +1,6 @@
 // The serial kernels of the AVX2 path: CBC encryption in the 64-bit lanes of
 // des_serial_qwords.h, whose chain is shorter on Zen 5, and ECB of a block
-// or two in the 32-bit lanes of des_serial_lanes.h, where the blocks
-// overlap and the fewer instructions of that round count more.
+// or two in the 32-bit lanes of des_serial_lanes.h.
 #include "des_serial.h"
 
 #include "des_serial_flags.h"

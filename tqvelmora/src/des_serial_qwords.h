@@ -7,13 +7,13 @@
 // chain, R ^ K is one XOR of f, and the window gives 63 - the box's input:
 // shifting the 64 values of an output bit (one 64-bit word) left by that
 // brings the bit to the sign, which a comparison spreads over the lane for
-// an AND to keep at its place after P. ORs across the lanes give f. Fewer
+// an AND to keep at its place after P, in both halves of the lane. ORs
+// across the lanes give f, doubled. Fewer
 // shifts than shifting the bit down and back up: AVX2 shifts issue on two
 // units of Zen 5, and the round's eight table shifts queue there. On Zen 5,
 // whose AVX2 instructions take 2 cycles and the cross-half permute 3, the
 // chain is XOR f, shift, AND, table shift, compare, AND (12), three levels
-// of OR (6), two of swap and OR (4 + 5), and the copy of f to the high half
-// (2): 29 cycles. A shift by a secret count takes the same time for every
+// of OR (6) and two of swap and OR (4 + 5): 27 cycles. A shift by a secret count takes the same time for every
 // count, and no memory address depends on a secret. Everything here has
 // internal linkage (cpu_paths.h).
 #ifndef TQVELMORA_DES_SERIAL_QWORDS_H
@@ -36,7 +36,8 @@ namespace {
 // that brings its window down in the doubled state, the shift that does
 // the same for its key in the round's key word (u part low, t part high),
 // and for each output bit j (of value 1 << j) its 64 values and its place
-// in the round's output, as a mask.
+// in the round's output, as a mask that keeps it in both halves: f comes
+// out doubled, as the state is.
 struct QwordConstants {
     alignas(32) std::uint64_t right[2][4], key[2][4], six[4];
     alignas(32) std::uint64_t table[4][2][4], place[4][2][4];
@@ -52,7 +53,7 @@ constexpr QwordConstants make_qword_constants() {
             std::uint64_t word = 0;
             for (int six = 0; six < 64; ++six) word |= std::uint64_t((sbox::sbox_value(box, six) >> j) & 1) << six;
             c.table[j][g][lane] = word;
-            c.place[j][g][lane] = std::uint64_t{1} << round_output_place(4 * box + 3 - j);
+            c.place[j][g][lane] = std::uint64_t{0x100000001} << round_output_place(4 * box + 3 - j);
         }
     }
     for (int lane = 0; lane < 4; ++lane) c.six[lane] = 63;
@@ -106,8 +107,6 @@ struct Steps {
         __m256i f = _mm256_or_si256(low, high);
         f = _mm256_or_si256(f, _mm256_shuffle_epi32(f, 0x4e));
         f = _mm256_or_si256(f, _mm256_permute2x128_si256(f, f, 1));
-        // f is in the low half of each lane, zero above: copy it up.
-        f = _mm256_shuffle_epi32(f, 0xa0);
         return {{f, f}};
     }
 
