@@ -4,18 +4,19 @@
 // 64-bit shift by a count in each lane brings any box's six inputs down,
 // the rotation included. Each round's subkey, complemented, is placed at
 // its boxes' windows beforehand (Steps::key_flags), so that L ^ K leaves the
-// chain, R ^ K is one XOR of f, and the window gives 63 - the box's input:
-// shifting the 64 values of an output bit (one 64-bit word) left by that
+// chain, R ^ K is one XOR of f, and the window gives 63 - the box's input.
+// Shifting the 64 values of an output bit (one 64-bit word) left by that
 // brings the bit to the sign, which a comparison spreads over the lane for
-// an AND to keep at its place after P, in both halves of the lane. ORs
-// across the lanes give f, doubled. Fewer
-// shifts than shifting the bit down and back up: AVX2 shifts issue on two
-// units of Zen 5, and the round's eight table shifts queue there. On Zen 5,
-// whose AVX2 instructions take 2 cycles and the cross-half permute 3, the
-// chain is XOR f, shift, AND, table shift, compare, AND (12), three levels
-// of OR (6) and two of swap and OR (4 + 5): 27 cycles. A shift by a secret count takes the same time for every
-// count, and no memory address depends on a secret. Everything here has
-// internal linkage (cpu_paths.h).
+// an AND to keep at its place after P, in both halves of the lane; ORs
+// across the lanes give f, doubled like the state. That takes fewer shifts
+// than shifting the bit down and back up: AVX2 shifts issue on two units of
+// Zen 5, where the round's eight table shifts queue. On Zen 5, whose AVX2
+// instructions take 2 cycles and the cross-half permute 3, the chain is
+// XOR f, shift, AND, table shift, compare, AND (12), three levels of OR (6)
+// and two of swap and OR (4 + 5): 27 cycles, and 3 more while the table
+// shifts queue two a cycle. A shift by a secret count takes the same time
+// for every count, and no memory address depends on a secret. Everything
+// here has internal linkage (cpu_paths.h).
 #ifndef TQVELMORA_DES_SERIAL_QWORDS_H
 #define TQVELMORA_DES_SERIAL_QWORDS_H
 
@@ -39,7 +40,7 @@ namespace {
 // in the round's output, as a mask that keeps it in both halves: f comes
 // out doubled, as the state is.
 struct QwordConstants {
-    alignas(32) std::uint64_t right[2][4], key[2][4], six[4];
+    alignas(32) std::uint64_t right[2][4], window[2][4], key[4], six[4];
     alignas(32) std::uint64_t table[4][2][4], place[4][2][4];
 };
 
@@ -48,7 +49,10 @@ constexpr QwordConstants make_qword_constants() {
     for (int box = 0; box < 8; ++box) {
         const int g = box / 4, lane = box % 4;
         c.right[g][lane] = static_cast<std::uint64_t>(8 * frame_byte(box) + 2 + (box % 2 == 0 ? 0 : kTFrameShift));
-        c.key[g][lane] = static_cast<std::uint64_t>(8 * frame_byte(box) + 2 + (box % 2 == 0 ? 0 : 32));
+        c.window[g][lane] = std::uint64_t{63} << c.right[g][lane];
+        // The box's key bits lie this much above its window: the same for
+        // both groups.
+        c.key[lane] = static_cast<std::uint64_t>(8 * frame_byte(box) + 2 + (box % 2 == 0 ? 0 : 32)) - c.right[g][lane];
         for (int j = 0; j < 4; ++j) {
             std::uint64_t word = 0;
             for (int six = 0; six < 64; ++six) word |= std::uint64_t((sbox::sbox_value(box, six) >> j) & 1) << six;
@@ -80,9 +84,8 @@ struct Steps {
         const __m256i word = _mm256_set1_epi64x(static_cast<long long>(k[0] | (std::uint64_t{k[1]} << 32)));
         Half h;
         // The key's complement: the window then gives 63 - input.
-        for (int g = 0; g < 2; ++g)
-            h.g[g] = _mm256_sllv_epi64(_mm256_andnot_si256(_mm256_srlv_epi64(word, load(c.key[g])), load(c.six)),
-                                       load(c.right[g]));
+        const __m256i shifted = _mm256_srlv_epi64(word, load(c.key));
+        for (int g = 0; g < 2; ++g) h.g[g] = _mm256_andnot_si256(shifted, load(c.window[g]));
         return h;
     }
 
