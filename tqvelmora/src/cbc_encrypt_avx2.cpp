@@ -1,8 +1,11 @@
-// The serial kernel of the AVX2 path: the round of des_serial_lanes.h in
-// AVX2 instructions.
+// The serial kernels of the AVX2 path: CBC encryption in the 64-bit lanes of
+// des_serial_qwords.h, whose chain is shorter on Zen 5, and ECB of a block
+// or two in the 32-bit lanes of des_serial_lanes.h.
 #include "des_serial.h"
 
+#include "des_serial_flags.h"
 #include "des_serial_lanes.h"
+#include "des_serial_qwords.h"
 
 namespace tqv::des {
 namespace {
@@ -30,10 +33,25 @@ TQV_ALWAYS_INLINE void round(__m256i& a, __m256i b, const std::uint32_t* k) {
 
 } // namespace
 
+// Each block's input to IP is the plaintext XOR the previous ciphertext, and
+// IP undoes the previous block's FP: the next block's halves are this
+// block's output halves XOR those of IP(plaintext), so from block to block
+// the chain is one XOR. FP and IP run beside it.
 void cbc_encrypt_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule,
                       std::uint8_t chain[8]) {
-    cbc_encrypt_with(out, in, blocks, schedule, chain,
-                     [](__m256i& a, __m256i b, const std::uint32_t* k) { round(a, b, k); });
+    using namespace serial_qwords;
+    const Steps steps;
+    Half l[1], r[1];
+    serial::expand_block(chain, l[0], r[0], doubled);
+    for (std::size_t n = 0; n < blocks; ++n, in += 8, out += 8) {
+        Half pl, pr;
+        serial::expand_block(in, pl, pr, doubled);
+        l[0] = Steps::xor_(l[0], pl);
+        r[0] = Steps::xor_(r[0], pr);
+        flags::rounds(l, r, schedule, steps);
+        serial::collapse_block(out, l[0], r[0], single);
+    }
+    if (blocks > 0) std::memcpy(chain, out - 8, 8);
 }
 
 void ecb_serial_avx2(std::uint8_t* out, const std::uint8_t* in, std::size_t blocks, const TdeaSchedule& schedule) {
