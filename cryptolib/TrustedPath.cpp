@@ -23,8 +23,12 @@ std::string Mode(mode_t mode) {
 }
 
 // What makes one folder untrusted, or empty. stat() follows a link: the folder
-// that holds the link is checked as the folder before.
-std::string FolderProblem(const std::filesystem::path& folder) {
+// that holds the link is checked as the folder before. Others may not write
+// to the folder that holds the file. A folder above it may be one that they
+// can write to if it is sticky, as /tmp is: there nobody but its owner and
+// the owner of an entry can remove or rename that entry, and the entry below
+// it, checked next, must be root's or ours.
+std::string FolderProblem(const std::filesystem::path& folder, bool holdsFile, bool& shared) {
     struct stat status {};
     if (stat(folder.c_str(), &status) != 0)
         return "is refused, because the folder " + folder.string() + " cannot be examined (" + std::strerror(errno) +
@@ -32,7 +36,14 @@ std::string FolderProblem(const std::filesystem::path& folder) {
     if (!TrustedOwner(status.st_uid))
         return "is refused, because the folder " + folder.string() + " belongs to another user (uid " +
                std::to_string(status.st_uid) + ")";
-    if ((status.st_mode & WritableByOthers) != 0)
+    // Below a shared folder the name itself must be ours: a link that
+    // another user put there could be pointed elsewhere at any time.
+    struct stat entry {};
+    if (shared && (lstat(folder.c_str(), &entry) != 0 || !TrustedOwner(entry.st_uid)))
+        return "is refused, because the entry " + folder.string() + " belongs to another user (uid " +
+               std::to_string(entry.st_uid) + ")";
+    shared = (status.st_mode & WritableByOthers) != 0;
+    if (shared && (holdsFile || (status.st_mode & S_ISVTX) == 0))
         return "is refused, because other users can write to the folder " + folder.string() + " (its mode is " +
                Mode(status.st_mode) + ")";
     return {};
@@ -40,12 +51,14 @@ std::string FolderProblem(const std::filesystem::path& folder) {
 
 // Every folder from the root down to the one that holds `file`.
 std::string FoldersProblem(const std::filesystem::path& file) {
+    const std::filesystem::path holder = file.parent_path();
     std::filesystem::path folder = file.root_path();
-    std::string problem = FolderProblem(folder);
-    for (const std::filesystem::path& part : file.parent_path().relative_path()) {
+    bool shared = false;
+    std::string problem = FolderProblem(folder, folder == holder, shared);
+    for (const std::filesystem::path& part : holder.relative_path()) {
         if (!problem.empty()) break;
         folder /= part;
-        problem = FolderProblem(folder);
+        problem = FolderProblem(folder, folder == holder, shared);
     }
     return problem;
 }

@@ -110,6 +110,39 @@ const Layout Layouts[] = {
          return root / "lib";
      },
      [](const path& root) { return OthersWriteTo(root / "lib", "1777"); }},
+    // Below a sticky folder (as under /tmp) a folder of our own is safe: only
+    // we can remove or rename it.
+    {"a safe folder inside a sticky one others can write to", false,
+     [](const path& root) {
+         PlaceAt(root / "shared" / "lib" / LibraryFile);
+         ChangeMode(root / "shared", 01777);
+         return root / "shared" / "lib";
+     },
+     [](const path&) { return std::string(); }},
+    {"a folder of another user inside a sticky one", true,
+     [](const path& root) {
+         PlaceAt(root / "shared" / "lib" / LibraryFile);
+         ChangeMode(root / "shared", 01777);
+         ChangeOwner(root / "shared" / "lib", OtherUser);
+         return root / "shared" / "lib";
+     },
+     [](const path& root) {
+         return "is refused, because the folder " + (root / "shared" / "lib").string() +
+                " belongs to another user (uid 4321)";
+     }},
+    {"another user's link to a safe folder, inside a sticky one", true,
+     [](const path& root) {
+         PlaceAt(root / "safe" / LibraryFile);
+         std::filesystem::create_directory(root / "shared");
+         ChangeMode(root / "shared", 01777);
+         std::filesystem::create_directory_symlink(root / "safe", root / "shared" / "lib");
+         ChangeOwner(root / "shared" / "lib", OtherUser);
+         return root / "shared" / "lib";
+     },
+     [](const path& root) {
+         return "is refused, because the entry " + (root / "shared" / "lib").string() +
+                " belongs to another user (uid 4321)";
+     }},
     {"a folder its group can write to", false,
      [](const path& root) {
          PlaceAt(root / "lib" / LibraryFile);
@@ -184,19 +217,18 @@ TEST(TrustedPath, EachLayoutLoadsOrIsRefusedNamingWhatIsAtFault) {
     }
 }
 
-// The folders that the test command runs under are all safe but /tmp.
-TEST(TrustedPath, AFolderUnderTmpIsRefused) {
+// A private folder under /tmp is safe: /tmp's sticky bit keeps other users
+// from removing or renaming it.
+TEST(TrustedPath, APrivateFolderUnderTmpLoads) {
     struct stat tmp {};
     ASSERT_EQ(stat("/tmp", &tmp), 0);
-    if ((tmp.st_mode & S_IWOTH) == 0) GTEST_SKIP() << "/tmp is not world-writable here";
+    if ((tmp.st_mode & S_ISVTX) == 0) GTEST_SKIP() << "/tmp is not sticky here";
     TemporaryDirectory folder("/tmp");
     folder.Place(CompleteStub);
     TqVelmoraBinding binding({folder.path()});
     RecordBuffer out;
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(tmp.st_mode & 07777));
-    EXPECT_EQ(UnavailableMessage([&] { binding.CNV_BytesFromHexStr(out.bytes(), 0, ""); }),
-              "The library file " + (folder.path() / LibraryFile).string() + " " + OthersWriteTo("/tmp", mode) + ".");
+    EXPECT_EQ(binding.CNV_BytesFromHexStr(out.bytes(), 0, ""), stub::ResultOf("CNV_BytesFromHexStr"));
+    EXPECT_THAT(out.record(), ::testing::StartsWith("complete CNV_BytesFromHexStr"));
 }
 
 // The checks go by name and the load by descriptor: a name that has come to

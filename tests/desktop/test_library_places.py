@@ -3,8 +3,9 @@
 nothing (or a copy cut short) beside the program, the real library waits in
 the folder the old RUNPATH named ($ORIGIN/../lib/<triplet>/kestrune), in
 $ORIGIN/../lib and in an absolute LD_LIBRARY_PATH entry, and none of them is
-used; and a copy of the program run from a folder under /tmp refuses the
-library beside it, since other users can write to /tmp."""
+used; and a copy of the program run from a folder under /tmp that other
+users can write to refuses the library beside it (a private folder there is
+the user's own: /tmp's sticky bit keeps others from replacing it)."""
 
 import contextlib
 import os
@@ -92,19 +93,18 @@ class LibraryPlaces(DesktopTestCase):
                 self.assertEqual(mapped_libraries(program.pid), {beside})
                 self.assertClosesCleanly(program)
 
-    def test_a_copy_under_tmp_refuses_the_library_beside_it(self):
+    def test_a_copy_in_a_shared_folder_under_tmp_refuses_the_library_beside_it(self):
         with copies_made_in("/tmp"), self.desktop.program(ARGS.program, isolated=True) as program:
             self.assertTrue(program.folder.startswith("/tmp/"), program.folder)
             beside = os.path.join(program.folder, LIBRARY)
             shutil.copy2(ARGS.library, beside)
-            mode = oct(os.stat("/tmp").st_mode & 0o7777)[2:].rjust(4, "0")
+            os.chmod(program.folder, 0o1777)
             self.assertEqual(self.one_error_box(program),
                              f"The library file {beside} is refused, because other users can "
-                             f"write to the folder /tmp (its mode is {mode}).")
+                             f"write to the folder {program.folder} (its mode is 1777).")
             self.assertEqual(mapped_libraries(program.pid), set())
             self.assertIsNotNone(program.form(), "Form1 stays open")
             self.assertClosesCleanly(program)
-
 
 if __name__ == "__main__":
     unittest.main()
