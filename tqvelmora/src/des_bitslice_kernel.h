@@ -122,16 +122,25 @@ TQV_ALWAYS_INLINE void round_box(typename O::V* __restrict l, const typename O::
     }
 }
 
-template <class O, bool kLut>
+// The order of the boxes in a round's code. Each box of a round takes its
+// inputs from six boxes of the round before: a round's first boxes should not
+// wait for the last ones of that round, whose chains of gates are still in
+// flight (logic takes two cycles on Zen 5), so the even and the odd rounds
+// take different orders. Chosen with a model of that overlap and measured on
+// Zen 5 (8% fewer cycles per round with the three-input gates, 4% with
+// AVX2's, than S1..S8 in turn).
+template <class O, bool kLut, int... kBoxes>
+TQV_ALWAYS_INLINE void boxes_in_order(typename O::V* __restrict l, const typename O::V* __restrict r,
+                                      const std::int32_t* sub) {
+    (round_box<O, kLut, kBoxes>(l, r, sub), ...);
+}
+
+template <class O, bool kLut, bool kOdd>
 TQV_ALWAYS_INLINE void round(typename O::V* __restrict l, const typename O::V* __restrict r, const std::int32_t* sub) {
-    round_box<O, kLut, 0>(l, r, sub);
-    round_box<O, kLut, 1>(l, r, sub);
-    round_box<O, kLut, 2>(l, r, sub);
-    round_box<O, kLut, 3>(l, r, sub);
-    round_box<O, kLut, 4>(l, r, sub);
-    round_box<O, kLut, 5>(l, r, sub);
-    round_box<O, kLut, 6>(l, r, sub);
-    round_box<O, kLut, 7>(l, r, sub);
+    if constexpr (kOdd)
+        boxes_in_order<O, kLut, 7, 4, 6, 5, 1, 3, 0, 2>(l, r, sub);
+    else
+        boxes_in_order<O, kLut, 0, 2, 1, 3, 5, 6, 7, 4>(l, r, sub);
 }
 
 // Sixteen rounds, `a` the half that the first one changes, left unswapped
@@ -142,8 +151,8 @@ TQV_NEVER_INLINE void des_pass(typename O::V* a, typename O::V* b, const std::in
     for (int i = 0; i < kRounds; i += 2) {
         const int r0 = decrypt ? kRounds - 1 - i : i;
         const int r1 = decrypt ? kRounds - 2 - i : i + 1;
-        round<O, kLut>(a, b, key + kTotalShift[r0]);
-        round<O, kLut>(b, a, key + kTotalShift[r1]);
+        round<O, kLut, false>(a, b, key + kTotalShift[r0]);
+        round<O, kLut, true>(b, a, key + kTotalShift[r1]);
     }
 }
 
