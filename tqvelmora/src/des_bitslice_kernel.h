@@ -13,11 +13,12 @@
 // Only this header's templates see O, which each path declares in an
 // unnamed namespace: every instantiation stays inside its own object file.
 //
-// A batch is transposed so that word q holds bit q of every block (the
-// little-endian bit q of its eight bytes), the 64 words then hold the
-// Feistel halves in IP's order, the 48 rounds run as gate circuits, and the
-// words go back through FP's order and the transposition. IP and FP cost
-// nothing: they only choose which word is which. Nothing here branches on or
+// A batch is transposed in place so that word q holds bit q of every block
+// (the little-endian bit q of its eight bytes), which makes the words the
+// Feistel halves after IP, interleaved (kHalvesInterleave); the 48 rounds
+// run as gate circuits on them where they lie, and the words go back
+// through FP's order and the transposition. IP and FP cost nothing: they
+// only choose which word is which. Nothing here branches on or
 // indexes by the data or the key; the round keys are public selections
 // (made at compile time from PC-1, the shifts and PC-2) of the key's bits.
 #ifndef TQVELMORA_DES_BITSLICE_KERNEL_H
