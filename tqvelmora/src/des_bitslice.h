@@ -51,7 +51,7 @@ struct BitsliceJob {
 };
 
 // The size of the work area that a kernel is given, enough for any path.
-inline constexpr std::size_t kBitsliceWorkBytes = 2 * 64 * 64 + 64;
+inline constexpr std::size_t kBitsliceWorkBytes = 64 * 64 + 64;
 
 // The kernels, one per path that has its own (des_bitslice_<path>.cpp),
 // named in the paths' kernel tables. Each leaves the part of `work` it used

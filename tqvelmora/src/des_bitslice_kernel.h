@@ -13,11 +13,12 @@
 // Only this header's templates see O, which each path declares in an
 // unnamed namespace: every instantiation stays inside its own object file.
 //
-// A batch is transposed so that word q holds bit q of every block (the
-// little-endian bit q of its eight bytes), the 64 words then hold the
-// Feistel halves in IP's order, the 48 rounds run as gate circuits, and the
-// words go back through FP's order and the transposition. IP and FP cost
-// nothing: they only choose which word is which. Nothing here branches on or
+// A batch is transposed in place so that word q holds bit q of every block
+// (the little-endian bit q of its eight bytes), which makes the words the
+// Feistel halves after IP, interleaved (kHalvesInterleave); the 48 rounds
+// run as gate circuits on them where they lie, and the words go back
+// through FP's order and the transposition. IP and FP cost nothing: they
+// only choose which word is which. Nothing here branches on or
 // indexes by the data or the key; the round keys are public selections
 // (made at compile time from PC-1, the shifts and PC-2) of the key's bits.
 #ifndef TQVELMORA_DES_BITSLICE_KERNEL_H
@@ -49,12 +50,18 @@ inline constexpr auto kStateWord = [] {
     return t;
 }();
 
-// Transposed word q is state word kWordState[q] (kStateWord's inverse).
-inline constexpr auto kWordState = [] {
-    std::array<std::uint8_t, 64> t{};
-    for (int i = 0; i < 64; ++i) t[kStateWord[i]] = static_cast<std::uint8_t>(i);
-    return t;
+// The halves interleave in the transposed words: left word i is the even
+// word kStateWord[i] and right word i the odd word after it. So the rounds
+// work on the transposed words where they lie, each half from its own first
+// word (state + 0 or + 1) at the even offsets kStateWord[0..31], and the
+// halves swap by swapping those two pointers; FP's order, which is IP's
+// with the halves swapped, reads word q ^ 1 for word q.
+inline constexpr bool kHalvesInterleave = [] {
+    for (int i = 0; i < 32; ++i)
+        if (kStateWord[i] % 2 != 0 || kStateWord[32 + i] != kStateWord[i] + 1) return false;
+    return true;
 }();
+static_assert(kHalvesInterleave);
 
 // Where S-box output bit t (0-based, S1's first bit 0) lands in f's output.
 inline constexpr auto kPInverse = [] {
@@ -107,31 +114,41 @@ TQV_ALWAYS_INLINE void sbox(typename O::V (&x)[6], typename O::V (&y)[4]) {
 }
 
 // l ^= f(r, subkey) for one S-box; sub is the pass's ParallelKey::cd plus
-// the round's total shift.
+// the round's total shift, l and r the halves' first words (see
+// kHalvesInterleave).
 template <class O, bool kLut, int kBox>
 TQV_ALWAYS_INLINE void round_box(typename O::V* __restrict l, const typename O::V* __restrict r,
                                  const std::int32_t* sub) {
     using V = typename O::V;
     V x[6], y[4];
     for (int m = 0; m < 6; ++m)
-        x[m] = O::xor_(O::load(r + kE[6 * kBox + m] - 1), O::splat(sub[kSubkeyOffset[6 * kBox + m]]));
+        x[m] = O::xor_(O::load(r + kStateWord[kE[6 * kBox + m] - 1]), O::splat(sub[kSubkeyOffset[6 * kBox + m]]));
     sbox<O, kLut, kBox>(x, y);
     for (int m = 0; m < 4; ++m) {
-        V* dst = l + kPInverse[4 * kBox + m];
+        V* dst = l + kStateWord[kPInverse[4 * kBox + m]];
         O::store(dst, O::xor_(O::load(dst), y[m]));
     }
 }
 
-template <class O, bool kLut>
+// The order of the boxes in a round's code. Each box of a round takes its
+// inputs from six boxes of the round before: a round's first boxes should not
+// wait for the last ones of that round, whose chains of gates are still in
+// flight (logic takes two cycles on Zen 5), so the even and the odd rounds
+// take different orders. Chosen with a model of that overlap and measured on
+// Zen 5 (8% fewer cycles per round with the three-input gates, 4% with
+// AVX2's, than S1..S8 in turn).
+template <class O, bool kLut, int... kBoxes>
+TQV_ALWAYS_INLINE void boxes_in_order(typename O::V* __restrict l, const typename O::V* __restrict r,
+                                      const std::int32_t* sub) {
+    (round_box<O, kLut, kBoxes>(l, r, sub), ...);
+}
+
+template <class O, bool kLut, bool kOdd>
 TQV_ALWAYS_INLINE void round(typename O::V* __restrict l, const typename O::V* __restrict r, const std::int32_t* sub) {
-    round_box<O, kLut, 0>(l, r, sub);
-    round_box<O, kLut, 1>(l, r, sub);
-    round_box<O, kLut, 2>(l, r, sub);
-    round_box<O, kLut, 3>(l, r, sub);
-    round_box<O, kLut, 4>(l, r, sub);
-    round_box<O, kLut, 5>(l, r, sub);
-    round_box<O, kLut, 6>(l, r, sub);
-    round_box<O, kLut, 7>(l, r, sub);
+    if constexpr (kOdd)
+        boxes_in_order<O, kLut, 7, 4, 6, 5, 1, 3, 0, 2>(l, r, sub);
+    else
+        boxes_in_order<O, kLut, 0, 2, 1, 3, 5, 6, 7, 4>(l, r, sub);
 }
 
 // Sixteen rounds, `a` the half that the first one changes, left unswapped
@@ -142,8 +159,8 @@ TQV_NEVER_INLINE void des_pass(typename O::V* a, typename O::V* b, const std::in
     for (int i = 0; i < kRounds; i += 2) {
         const int r0 = decrypt ? kRounds - 1 - i : i;
         const int r1 = decrypt ? kRounds - 2 - i : i + 1;
-        round<O, kLut>(a, b, key + kTotalShift[r0]);
-        round<O, kLut>(b, a, key + kTotalShift[r1]);
+        round<O, kLut, false>(a, b, key + kTotalShift[r0]);
+        round<O, kLut, true>(b, a, key + kTotalShift[r1]);
     }
 }
 
@@ -177,25 +194,22 @@ TQV_ALWAYS_INLINE void transpose_group(typename O::V (&v)[8]) {
     for (int t = 0; t < 4; ++t) transpose_swap<O, 4 * J0>(v[t], v[t + 4]);
 }
 
-// The work area of one path: the transposed words and the Feistel state.
-// Laid out in a byte array that the caller provides and wipes, 64-byte
-// aligned by hand: a stack that would hold over-aligned objects is not
-// realigned everywhere.
+// The work area of one path: the 64 words, transposed and transposed back
+// in place, which hold the Feistel state in between. Laid out in a byte
+// array that the caller provides and wipes, 64-byte aligned by hand: a stack
+// that would hold over-aligned objects is not realigned everywhere.
 template <class O>
 struct Work {
     using V = typename O::V;
     static constexpr std::size_t kBatch = 64 * O::kLanes;
     static constexpr std::size_t kWordBytes = sizeof(V);
-    static constexpr std::size_t kBytes = 2 * 64 * kWordBytes + 64;
+    static constexpr std::size_t kBytes = 64 * kWordBytes + 64;
 
     V* words;
-    V* state;
 
     explicit Work(std::uint8_t* raw) {
         const auto at = reinterpret_cast<std::uintptr_t>(raw);
-        std::uint8_t* base = raw + ((64 - at % 64) % 64);
-        words = reinterpret_cast<V*>(base);
-        state = reinterpret_cast<V*>(base + 64 * kWordBytes);
+        words = reinterpret_cast<V*>(raw + ((64 - at % 64) % 64));
     }
 };
 
@@ -235,7 +249,6 @@ TQV_ALWAYS_INLINE void batch(const Work<O>& work, std::uint8_t* out, const std::
     constexpr std::size_t kStride = 8 * O::kLanes;
     const std::size_t total = 8 * valid;
     V* w = work.words;
-    V* s = work.state;
     V v[8];
     for (int g = 0; g < 8; ++g) {
         for (int t = 0; t < 8; ++t) {
@@ -248,17 +261,18 @@ TQV_ALWAYS_INLINE void batch(const Work<O>& work, std::uint8_t* out, const std::
     for (int g = 0; g < 64; g += 8) {
         for (int t = 0; t < 8; ++t) v[t] = O::load(w + g + t);
         transpose_group<O, 1>(v);
-        for (int t = 0; t < 8; ++t) O::store(s + kWordState[g + t], v[t]);
+        for (int t = 0; t < 8; ++t) O::store(w + g + t, v[t]);
     }
 
     // The halves swap between passes.
     tdea_passes(key.encrypt, [&](int n, int des_key, bool decrypt) {
-        des_pass<O, kLut>(n == 1 ? s + 32 : s, n == 1 ? s : s + 32, key.cd[des_key], decrypt);
+        des_pass<O, kLut>(w + (n == 1), w + (n != 1), key.cd[des_key], decrypt);
     });
 
-    // FP's order is IP's with the halves swapped.
+    // FP's order is IP's with the halves swapped. Each group reads its own
+    // eight words before it writes them.
     for (int g = 0; g < 64; g += 8) {
-        for (int t = 0; t < 8; ++t) v[t] = O::load(s + (kWordState[g + t] + 32) % 64);
+        for (int t = 0; t < 8; ++t) v[t] = O::load(w + ((g + t) ^ 1));
         transpose_group<O, 1>(v);
         for (int t = 0; t < 8; ++t) O::store(w + g + t, v[t]);
     }
