@@ -139,19 +139,21 @@ std::vector<Row> register_all() {
 // The wanted ratio to the faster peer, 0 for none.
 double target(const Row& row, tqv::cpu::Path path) {
     using tqv::cpu::Path;
+    const bool wide = path == Path::avx512 || path == Path::avx512_vbmi;
     if (row.op.cbc && row.op.encrypt) {
         if (row.size < 1024) return 0;
         switch (path) {
-        case Path::avx512_vbmi: return 0.8;
-        case Path::avx2: return 0.5;
+        case Path::avx512_vbmi: return 1.0;
+        case Path::avx2: return 1.0;
         case Path::portable: return 0.25;
         default: return 0;
         }
     }
-    if (path == Path::avx512 || path == Path::avx512_vbmi) return row.size == 65536 ? 30 : 0;
+    const bool cbc = row.op.cbc; // decryption: encryption is above
+    if (wide) return !cbc && row.size >= 65536 ? 36 : 0;
     if (path != Path::avx2) return 0;
-    if (row.size >= 65536) return 20;
-    if (row.size == 1024) return 10;
+    if (row.size >= 65536) return cbc ? 13 : 26;
+    if (row.size == 1024) return cbc ? 6.5 : 12;
     return 1;
 }
 
