@@ -83,15 +83,54 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class SboxCircuits : public ::testing::TestWithParam<Case> {};
 
+// Output word y[0..3] against box `box` on every input.
+void expect_box(int box, const Word (&y)[4]) {
+    for (int i = 0; i < 64; ++i) {
+        int got = 0;
+        for (int j = 0; j < 4; ++j) got = (got << 1) | static_cast<int>((y[j] >> i) & 1);
+        EXPECT_EQ(standard_sbox(box, i), got) << "S" << box + 1 << ", input " << i;
+    }
+}
+
 TEST_P(SboxCircuits, MatchTheStandardsTableOnAll64Inputs) {
     Word y[4];
     GetParam().circuit(input_word(0), input_word(1), input_word(2), input_word(3), input_word(4), input_word(5), y[0],
                        y[1], y[2], y[3]);
-    for (int i = 0; i < 64; ++i) {
-        int got = 0;
-        for (int j = 0; j < 4; ++j) got = (got << 1) | static_cast<int>((y[j] >> i) & 1);
-        EXPECT_EQ(standard_sbox(GetParam().box, i), got) << "input " << i;
+    expect_box(GetParam().box, y);
+}
+
+// The two-box functions, each box's inputs given in a different order of
+// lanes (the second box's reversed), so that a mix-up of the two boxes'
+// signals shows.
+using PairCircuit = void (*)(const Word (&)[12], Word (&)[8]);
+
+struct PairCase {
+    const char* name;
+    int first;
+    PairCircuit circuit;
+};
+
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
+
+Word reversed(Word w) {
+    Word r = 0;
+    for (int i = 0; i < 64; ++i) r |= ((w >> i) & 1) << (63 - i);
+    return r;
+}
+
+class SboxPairCircuits : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(SboxPairCircuits, MatchTheStandardsTablesOfBothBoxes) {
+    Word x[12], y[8];
+    for (int k = 0; k < 6; ++k) {
+        x[k] = input_word(k);
+        x[6 + k] = reversed(input_word(k));
     }
+    GetParam().circuit(x, y);
+    const Word first[4] = {y[0], y[1], y[2], y[3]};
+    const Word second[4] = {reversed(y[4]), reversed(y[5]), reversed(y[6]), reversed(y[7])};
+    expect_box(GetParam().first, first);
+    expect_box(GetParam().first + 1, second);
 }
 
 namespace c = tqv::des::circuits;
@@ -108,6 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"S5_lut3", 4, c::s5_lut3<G, Word>}, Case{"S6_lut3", 5, c::s6_lut3<G, Word>},
                       Case{"S7_lut3", 6, c::s7_lut3<G, Word>}, Case{"S8_lut3", 7, c::s8_lut3<G, Word>}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Generated, SboxPairCircuits,
+                         ::testing::Values(PairCase{"S1S2_lut3", 0, c::s12_lut3<G, Word>},
+                                           PairCase{"S3S4_lut3", 2, c::s34_lut3<G, Word>},
+                                           PairCase{"S5S6_lut3", 4, c::s56_lut3<G, Word>},
+                                           PairCase{"S7S8_lut3", 6, c::s78_lut3<G, Word>}),
+                         [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tqvtest

@@ -14,12 +14,14 @@ two, so that the search walks across plateaus and out of shallow minima.
 
 import time
 
-from sbox_logic import FULL, Signals, apply, merge_luts, operands, prune, renumbered, signal_tts
+from sbox_logic import FULL, Signals, apply, fit_lut, merge_luts, operands, prune, renumbered, signal_tts
 from sbox_rewrite import cone, fanout, topological, users_of
 
 
 # How often a move bars only the gate, not all that dies with it.
 KEEP_CONE = 0.5
+# How often a LUT move is an absorb() rather than a resynthesis.
+ABSORB = 0.3
 
 
 def observable(exprs, outputs, tts, node):
@@ -77,17 +79,54 @@ def resynthesize(gate_set, exprs, outputs, rng, make_builder):
     return new, new_outputs
 
 
-def anneal(gate_set, exprs, outputs, seconds, rng, make_builder, score, uphill=(0.05, 0.01), stall=4000):
+def absorb(exprs, outputs, rng):
+    """A LUT move: a random LUT's operands taken into each gate that uses
+    it, where that gate then still has at most three operands and agrees
+    with itself wherever it is observable. One user at a time, so that each
+    step keeps every output; the LUT goes when no user is left."""
+    node = 6 + rng.randrange(len(exprs))
+    if node in outputs:
+        return None
+    exprs = list(exprs)
+    inner = operands(exprs[node - 6])
+    for u in range(node - 5, len(exprs)):
+        e = exprs[u]
+        if node not in operands(e):
+            continue
+        args = [a for a in dict.fromkeys(operands(e)) if a != node]
+        for a in inner:
+            if a not in args:
+                args.append(a)
+        if len(args) > 3:
+            return None
+        while len(args) < 3:
+            args.append(args[0])
+        tts = signal_tts(exprs)
+        care = observable(exprs, outputs, tts, 6 + u)
+        imm = fit_lut(tts[args[0]], tts[args[1]], tts[args[2]], tts[6 + u], care)
+        if imm is None:
+            return None
+        exprs[u] = ("lut", args[0], args[1], args[2], imm)
+    return prune(exprs, outputs)
+
+
+def anneal(gate_set, exprs, outputs, seconds, rng, make_builder, score, perturb=None, uphill=(0.05, 0.01),
+           stall=1500):
     """The best circuit met in about `seconds` of moves from (exprs,
     outputs). A move that adds d > 0 gates is taken with probability
-    uphill[d - 1]; after `stall` moves without a new best the walk goes
-    back to the best."""
+    uphill[d - 1]. After `stall` moves without a new best the walk starts
+    again from perturb(c) (or c itself), c the best circuit or the current
+    one if it is as small: a bigger step, such as one output built anew,
+    that the moves then shrink again."""
     end = time.monotonic() + seconds
     current = (exprs, outputs)
     best, best_score = current, score(*current)
     since_best = 0
     while time.monotonic() < end:
-        moved = resynthesize(gate_set, current[0], current[1], rng, make_builder)
+        if gate_set == "lut3" and rng.random() < ABSORB:
+            moved = absorb(current[0], current[1], rng)
+        else:
+            moved = resynthesize(gate_set, current[0], current[1], rng, make_builder)
         since_best += 1
         if moved is not None:
             delta = len(moved[0]) - len(current[0])
@@ -99,7 +138,7 @@ def anneal(gate_set, exprs, outputs, seconds, rng, make_builder, score, uphill=(
                         best, best_score = current, s
                         since_best = 0
         if since_best > stall:
-            current = best
+            base = current if len(current[0]) <= len(best[0]) else best
+            current = perturb(*base) if perturb else base
             since_best = 0
     return best
-

@@ -291,3 +291,62 @@ def _greedy_schedule(exprs, outputs):
         renumber[6 + old] = 6 + new
     result = [renumbered(exprs[old], renumber) for old in order]
     return result, [renumber[o] for o in outputs], peak
+
+
+def heights(exprs, outputs):
+    """Each node's longest path, in gates, to an output that needs it."""
+    height = {}
+    for k in range(len(exprs) - 1, -1, -1):
+        node = 6 + k
+        if node not in height:
+            height[node] = 0
+        for a in set(operands(exprs[k])):
+            height[a] = max(height.get(a, 0), height[node] + 1)
+    return height
+
+
+def issue_schedule(exprs, outputs, limit):
+    """The gates in an order for a wide out-of-order core: of the gates
+    whose operands are ready, the one on the longest path to an output
+    first (so that the deep chains start early and the shallow ones fill
+    the gaps), as long as no more than `limit` signals are then live; over
+    the limit, the one that ends the most lives. Returns (exprs, outputs,
+    most signals live at once)."""
+    height = heights(exprs, outputs)
+    remaining = {}
+    for e in exprs:
+        for a in set(operands(e)):
+            remaining[a] = remaining.get(a, 0) + 1
+    for o in outputs:
+        remaining[o] = remaining.get(o, 0) + len(exprs) + 1
+    ready = set(range(6))
+    live = sum(1 for k in range(6) if remaining.get(k))
+    peak = live
+    order = []
+    waiting = set(range(len(exprs)))
+    while waiting:
+        best = None
+        for k in waiting:
+            args = set(operands(exprs[k]))
+            if not args <= ready:
+                continue
+            ends = sum(1 for a in args if remaining[a] == 1)
+            after = live + 1 - ends
+            key = (after > limit, -height[6 + k] if after <= limit else after, -ends, k)
+            if best is None or key < best[0]:
+                best = (key, k)
+        k = best[1]
+        waiting.remove(k)
+        live += 1
+        peak = max(peak, live)
+        for a in set(operands(exprs[k])):
+            remaining[a] -= 1
+            if remaining[a] == 0:
+                live -= 1
+        ready.add(6 + k)
+        order.append(k)
+    renumber = {k: k for k in range(6)}
+    for new, old in enumerate(order):
+        renumber[6 + old] = 6 + new
+    result = [renumbered(exprs[old], renumber) for old in order]
+    return result, [renumber[o] for o in outputs], peak

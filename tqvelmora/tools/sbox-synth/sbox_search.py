@@ -476,4 +476,8 @@ def search(gate_set, box, seconds, seed, score, start=None):
     if start is None:
         start = restarts(gate_set, box, seconds / 4, rng, score)
     left = seconds - (time.monotonic() - begin)
-    return anneal(gate_set, start[0], start[1], left, rng, builder_maker(gate_set), score)
+
+    def perturb(exprs, outputs):
+        return rebuild_one(gate_set, box, rng, rng.choice(EFFORTS[gate_set]), exprs, outputs)
+
+    return anneal(gate_set, start[0], start[1], left, rng, builder_maker(gate_set), score, perturb)
