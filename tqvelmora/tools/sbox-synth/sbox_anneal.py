@@ -7,9 +7,15 @@ bits change: one evaluation gives every input at once). Everywhere else its
 value is free, so the gate and every gate only it needs may be replaced by
 any signal that agrees with it there: an existing signal not computed from
 it, one or two new gates, or a small multiplexer decomposition
-(sbox_search.Builder) over the signals it may use. The move is kept when
-the circuit does not grow, now and then also when it grows by a gate or
-two, so that the search walks across plateaus and out of shallow minima.
+(sbox_search.Builder) over the signals it may use. Half the moves bar the
+gate and all that dies with it from the replacement, so that it must be
+made another way; the others bar only the gate and one of its operands,
+which lets the circuit drift without growing. For LUTs a move may also fold
+a LUT into the gates that use it (absorb), each under its own don't-cares.
+A move is kept when the circuit does not grow, now and then also when it
+grows by a gate or two; after a long time without a new best the walk
+starts again from a bigger step (one output built anew, in sbox_search),
+so that it leaves the basin it has been searching.
 """
 
 import time

@@ -23,9 +23,9 @@ few signals live (for lut3, with an operand that dies first where there is
 one, since vpternlog overwrites its first operand); the lut3 boxes are also
 written two by two with their gates interleaved (PAIRED below).
 
-Usage: sbox_synth.py [--search [--seconds N] [--jobs N]] [--check]
-                     [--tables des_sbox_values.h] [--recipes sbox_recipes.txt]
-                     [--output header]
+Usage: sbox_synth.py [--search [--seconds N] [--jobs N] [--gate-sets gates,lut3]]
+                     [--check] [--tables des_sbox_values.h]
+                     [--recipes sbox_recipes.txt] [--output header]
 Writes the C++ header (des_sbox_circuits.h) from the recipes; with --check,
 compares it with the existing file instead and exits 1 on a difference.
 Prints the gate count of every circuit.
@@ -303,20 +303,21 @@ def search_task(task):
     return (gs_name, b), search(gs_name, box, seconds, seed, score(gs_name), start)
 
 
-def search_all(boxes, recipes, seconds, jobs, path, stint=120.0):
-    """Searches every box in both gate sets for about `seconds` in all on
+def search_all(boxes, recipes, seconds, jobs, path, gate_sets=GATE_SETS, stint=120.0):
+    """Searches every box in gate_sets for about `seconds` in all on
     `jobs` processes, in rounds of `stint` seconds per box, each round
     going on from the best circuit so far (the recipe's, where there is
     one). Writes the best of all to path after each round, so that a
     search stopped early keeps what it found."""
-    rounds = max(1, round(seconds * jobs / (16 * stint)))
-    each = seconds * jobs / (16 * rounds)
+    tasks = 8 * len(gate_sets)
+    rounds = max(1, round(seconds * jobs / (tasks * stint)))
+    each = seconds * jobs / (tasks * rounds)
     best = dict(recipes)
     with multiprocessing.Pool(jobs) as pool:
         for r in range(rounds):
             tasks = [(gs_name, b, boxes[b], each, 1000 * r + 10 * b + GATE_SETS.index(gs_name),
                       best.get((gs_name, b)))
-                     for gs_name in GATE_SETS for b in range(8)]
+                     for gs_name in gate_sets for b in range(8)]
             for key, found in pool.imap_unordered(search_task, tasks):
                 rank = score(key[0])
                 if key not in best or rank(*found) < rank(*best[key]):
@@ -337,12 +338,16 @@ def main():
     parser.add_argument("--search", action="store_true", help="search for new recipes first (minutes)")
     parser.add_argument("--check", action="store_true", help="compare with --output instead of writing it")
     parser.add_argument("--seconds", type=float, default=300, help="time the search takes (--search)")
-    parser.add_argument("--jobs", type=int, default=8, help="searches at a time (--search)")
+    parser.add_argument("--jobs", type=int, default=5, help="searches at a time (--search)")
+    parser.add_argument("--gate-sets", default=",".join(GATE_SETS), help="the gate sets to search (--search)")
     args = parser.parse_args()
     boxes = read_sboxes(args.tables)
     recipes = parse_recipes(args.recipes) if os.path.exists(args.recipes) or not args.search else {}
     if args.search:
-        recipes = search_all(boxes, recipes, args.seconds, args.jobs, args.recipes)
+        gate_sets = tuple(args.gate_sets.split(","))
+        if not set(gate_sets) <= set(GATE_SETS):
+            sys.exit("sbox_synth: --gate-sets takes " + ",".join(GATE_SETS))
+        recipes = search_all(boxes, recipes, args.seconds, args.jobs, args.recipes, gate_sets)
         with open(args.recipes, "w", encoding="utf-8") as f:
             f.write(format_recipes(recipes))
     text, counts = generate(boxes, recipes)
