@@ -23,7 +23,7 @@
 
 namespace tqv::des::circuits {
 
-// Gates per box, S1..S8: gates 54 45 48 34 53 51 44 46 (375 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
+// Gates per box, S1..S8: gates 54 45 48 34 53 50 44 43 (371 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
 
 // S1: 54 gates.
 template <class O, class V>
@@ -304,64 +304,63 @@ TQV_CIRCUIT_INLINE void s5_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y
     y4 = t45;
 }
 
-// S6: 51 gates.
+// S6: 50 gates.
 template <class O, class V>
 TQV_CIRCUIT_INLINE void s6_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
-    const V t1 = O::or_(x2, x6);
-    const V t2 = O::and_(x2, x3);
-    const V t3 = O::xor_(x2, x6);
-    const V t4 = O::andnot(t3, x1);
-    const V t5 = O::xor_(x4, t3);
+    const V t1 = O::or_(x1, x5);
+    const V t2 = O::xor_(x2, t1);
+    const V t3 = O::or_(x3, t2);
+    const V t4 = O::and_(x1, t3);
+    const V t5 = O::xor_(x5, t3);
     const V t6 = O::xor_(x1, t5);
-    const V t7 = O::and_(x6, t6);
-    const V t8 = O::xor_(x2, t4);
-    const V t9 = O::andnot(x3, t8);
-    const V t10 = O::xor_(t6, t9);
-    const V t11 = O::and_(t4, t10);
-    const V t12 = O::xor_(x4, t11);
-    const V t13 = O::andnot(x2, t12);
-    const V t14 = O::xor_(t11, t7);
-    const V t15 = O::andnot(t14, t2);
-    const V t16 = O::xor_(t6, t15);
-    const V t17 = O::or_(x1, t10);
-    const V t18 = O::xor_(t7, t17);
-    const V t19 = O::xor_(x3, t18);
-    const V t20 = O::xor_(t19, t1);
-    const V t21 = O::xor_(t19, t13);
-    const V t22 = O::and_(x5, t21);
-    const V t23 = O::xor_(t10, t22);
-    const V t24 = O::xor_(t16, t21);
-    const V t25 = O::and_(x6, t24);
-    const V t26 = O::not_(x4);
-    const V t27 = O::xor_(x1, t26);
-    const V t28 = O::or_(x3, t27);
-    const V t29 = O::or_(x6, t26);
-    const V t30 = O::andnot(x5, t29);
-    const V t31 = O::xor_(t20, t30);
-    const V t32 = O::xor_(x3, x4);
-    const V t33 = O::andnot(x1, t32);
-    const V t34 = O::andnot(x1, t31);
-    const V t35 = O::andnot(x5, t28);
-    const V t36 = O::andnot(t25, t35);
-    const V t37 = O::xor_(t16, t36);
-    const V t38 = O::and_(t12, t36);
-    const V t39 = O::xor_(t31, t38);
-    const V t40 = O::and_(t12, t37);
-    const V t41 = O::andnot(x5, t40);
-    const V t42 = O::or_(t28, t23);
-    const V t43 = O::xor_(t42, t34);
-    const V t44 = O::xor_(t6, t43);
-    const V t45 = O::xor_(t44, t41);
-    const V t46 = O::andnot(t45, t33);
-    const V t47 = O::andnot(t37, t43);
-    const V t48 = O::and_(x4, t47);
-    const V t49 = O::and_(x6, t48);
-    const V t50 = O::or_(t46, t49);
-    const V t51 = O::xor_(t39, t50);
-    y1 = t37;
-    y2 = t51;
-    y3 = t23;
-    y4 = t45;
+    const V t7 = O::andnot(t6, x3);
+    const V t8 = O::not_(t7);
+    const V t9 = O::xor_(t1, t8);
+    const V t10 = O::xor_(x4, t8);
+    const V t11 = O::andnot(x5, t10);
+    const V t12 = O::and_(t6, t10);
+    const V t13 = O::xor_(t2, t12);
+    const V t14 = O::andnot(t2, t6);
+    const V t15 = O::xor_(x5, t14);
+    const V t16 = O::and_(x4, t15);
+    const V t17 = O::or_(t4, t16);
+    const V t18 = O::and_(x6, t17);
+    const V t19 = O::xor_(t13, t18);
+    const V t20 = O::xor_(t7, t19);
+    const V t21 = O::xor_(x2, t17);
+    const V t22 = O::and_(x3, t21);
+    const V t23 = O::xor_(t13, t22);
+    const V t24 = O::xor_(t11, t17);
+    const V t25 = O::andnot(x3, t11);
+    const V t26 = O::andnot(x2, t24);
+    const V t27 = O::or_(x4, t24);
+    const V t28 = O::xor_(x4, t6);
+    const V t29 = O::xor_(x2, x6);
+    const V t30 = O::and_(t29, t9);
+    const V t31 = O::xor_(t28, t30);
+    const V t32 = O::and_(t31, t27);
+    const V t33 = O::xor_(x3, t32);
+    const V t34 = O::andnot(t31, x5);
+    const V t35 = O::xor_(t8, t34);
+    const V t36 = O::or_(t34, t23);
+    const V t37 = O::and_(x6, t35);
+    const V t38 = O::xor_(t37, t26);
+    const V t39 = O::xor_(t22, t38);
+    const V t40 = O::xor_(t14, t39);
+    const V t41 = O::xor_(t6, t38);
+    const V t42 = O::or_(t36, t41);
+    const V t43 = O::or_(t32, t38);
+    const V t44 = O::andnot(t43, x6);
+    const V t45 = O::and_(x6, t42);
+    const V t46 = O::xor_(t25, t45);
+    const V t47 = O::xor_(t28, t46);
+    const V t48 = O::or_(t40, t44);
+    const V t49 = O::and_(x5, t44);
+    const V t50 = O::xor_(t33, t49);
+    y1 = t47;
+    y2 = t48;
+    y3 = t50;
+    y4 = t20;
 }
 
 // S7: 44 gates.
@@ -417,59 +416,56 @@ TQV_CIRCUIT_INLINE void s7_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y
     y4 = t44;
 }
 
-// S8: 46 gates.
+// S8: 43 gates.
 template <class O, class V>
 TQV_CIRCUIT_INLINE void s8_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
-    const V t1 = O::not_(x2);
-    const V t2 = O::or_(x4, t1);
-    const V t3 = O::xor_(x3, t2);
-    const V t4 = O::andnot(x5, t2);
-    const V t5 = O::andnot(x5, t3);
-    const V t6 = O::andnot(x3, x5);
-    const V t7 = O::andnot(x2, x3);
-    const V t8 = O::xor_(t1, t7);
-    const V t9 = O::xor_(t8, t4);
-    const V t10 = O::or_(x1, t9);
-    const V t11 = O::xor_(x6, t7);
+    const V t1 = O::or_(x4, x5);
+    const V t2 = O::or_(x1, t1);
+    const V t3 = O::and_(x1, t1);
+    const V t4 = O::or_(x2, x4);
+    const V t5 = O::and_(x3, t4);
+    const V t6 = O::xor_(t2, t4);
+    const V t7 = O::andnot(x5, t6);
+    const V t8 = O::or_(x2, x3);
+    const V t9 = O::xor_(x5, t8);
+    const V t10 = O::andnot(x3, t9);
+    const V t11 = O::xor_(x2, t10);
     const V t12 = O::xor_(x4, t11);
-    const V t13 = O::xor_(t12, t10);
-    const V t14 = O::andnot(t7, x4);
-    const V t15 = O::xor_(t6, t14);
-    const V t16 = O::andnot(x6, t15);
-    const V t17 = O::xor_(t9, t16);
-    const V t18 = O::and_(x1, t17);
-    const V t19 = O::xor_(t5, t18);
-    const V t20 = O::xor_(t12, t19);
-    const V t21 = O::or_(x4, t19);
-    const V t22 = O::xor_(t8, t20);
-    const V t23 = O::andnot(t18, t22);
-    const V t24 = O::xor_(x2, t23);
-    const V t25 = O::andnot(x5, t24);
-    const V t26 = O::xor_(t17, t25);
-    const V t27 = O::xor_(t5, t26);
-    const V t28 = O::or_(x2, t26);
-    const V t29 = O::xor_(t13, t28);
-    const V t30 = O::xor_(t18, t29);
-    const V t31 = O::andnot(x6, t30);
-    const V t32 = O::xor_(t13, t25);
-    const V t33 = O::andnot(x5, t13);
-    const V t34 = O::xor_(t3, t33);
-    const V t35 = O::xor_(t33, t21);
-    const V t36 = O::xor_(t8, t35);
-    const V t37 = O::and_(x6, t36);
-    const V t38 = O::xor_(x1, t34);
-    const V t39 = O::xor_(x5, t38);
-    const V t40 = O::xor_(t38, t31);
-    const V t41 = O::xor_(t39, t37);
-    const V t42 = O::andnot(t32, t34);
-    const V t43 = O::or_(t27, t42);
-    const V t44 = O::xor_(t39, t43);
-    const V t45 = O::and_(x6, t44);
-    const V t46 = O::xor_(t32, t45);
-    y1 = t40;
-    y2 = t20;
-    y3 = t46;
-    y4 = t41;
+    const V t13 = O::xor_(t9, t12);
+    const V t14 = O::xor_(t12, t5);
+    const V t15 = O::not_(t9);
+    const V t16 = O::and_(x5, t15);
+    const V t17 = O::and_(x1, t16);
+    const V t18 = O::xor_(t13, t17);
+    const V t19 = O::xor_(t2, t18);
+    const V t20 = O::xor_(t15, t7);
+    const V t21 = O::or_(x1, t20);
+    const V t22 = O::xor_(t13, t21);
+    const V t23 = O::or_(t15, t22);
+    const V t24 = O::or_(x4, t23);
+    const V t25 = O::xor_(t24, t3);
+    const V t26 = O::xor_(t23, t18);
+    const V t27 = O::xor_(x2, t26);
+    const V t28 = O::xor_(t5, t27);
+    const V t29 = O::xor_(t20, t27);
+    const V t30 = O::xor_(t29, t25);
+    const V t31 = O::andnot(t30, x6);
+    const V t32 = O::xor_(t28, t31);
+    const V t33 = O::andnot(t14, t18);
+    const V t34 = O::and_(x2, t33);
+    const V t35 = O::xor_(t3, t34);
+    const V t36 = O::and_(x1, t14);
+    const V t37 = O::or_(x6, t36);
+    const V t38 = O::xor_(t22, t37);
+    const V t39 = O::xor_(t37, t29);
+    const V t40 = O::or_(x6, t39);
+    const V t41 = O::xor_(t28, t40);
+    const V t42 = O::and_(x6, t35);
+    const V t43 = O::xor_(t19, t42);
+    y1 = t41;
+    y2 = t38;
+    y3 = t43;
+    y4 = t32;
 }
 
 // S1: 27 LUTs.
