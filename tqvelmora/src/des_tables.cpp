@@ -1,7 +1,9 @@
-// The standard's own tables (FIPS 46-3, appendix 1 and the key schedule), and
-// the round's lookup tables computed from them at compile time.
+// The standard's own tables (FIPS 46-3, appendix 1 and the key schedule; the
+// S-boxes are in des_sbox_values.h), and the round's lookup tables computed
+// from them at compile time.
 #include "des_tables.h"
 #include "des_permutations.h"
+#include "des_sbox_values.h"
 
 namespace tqv::des {
 namespace {
@@ -15,46 +17,11 @@ constexpr Table64 kFp = {
     38, 6, 46, 14, 54, 22, 62, 30, 37, 5, 45, 13, 53, 21, 61, 29,
     36, 4, 44, 12, 52, 20, 60, 28, 35, 3, 43, 11, 51, 19, 59, 27,
     34, 2, 42, 10, 50, 18, 58, 26, 33, 1, 41, 9,  49, 17, 57, 25};
-
-// S1..S8, each four rows of sixteen columns.
-constexpr std::uint8_t kS[8][64] = {
-    {14, 4,  13, 1, 2,  15, 11, 8,  3,  10, 6,  12, 5,  9,  0, 7,
-     0,  15, 7,  4, 14, 2,  13, 1,  10, 6,  12, 11, 9,  5,  3, 8,
-     4,  1,  14, 8, 13, 6,  2,  11, 15, 12, 9,  7,  3,  10, 5, 0,
-     15, 12, 8,  2, 4,  9,  1,  7,  5,  11, 3,  14, 10, 0,  6, 13},
-    {15, 1,  8,  14, 6,  11, 3,  4,  9,  7, 2,  13, 12, 0, 5,  10,
-     3,  13, 4,  7,  15, 2,  8,  14, 12, 0, 1,  10, 6,  9, 11, 5,
-     0,  14, 7,  11, 10, 4,  13, 1,  5,  8, 12, 6,  9,  3, 2,  15,
-     13, 8,  10, 1,  3,  15, 4,  2,  11, 6, 7,  12, 0,  5, 14, 9},
-    {10, 0,  9,  14, 6, 3,  15, 5,  1,  13, 12, 7,  11, 4,  2,  8,
-     13, 7,  0,  9,  3, 4,  6,  10, 2,  8,  5,  14, 12, 11, 15, 1,
-     13, 6,  4,  9,  8, 15, 3,  0,  11, 1,  2,  12, 5,  10, 14, 7,
-     1,  10, 13, 0,  6, 9,  8,  7,  4,  15, 14, 3,  11, 5,  2,  12},
-    {7,  13, 14, 3, 0,  6,  9,  10, 1,  2, 8, 5,  11, 12, 4,  15,
-     13, 8,  11, 5, 6,  15, 0,  3,  4,  7, 2, 12, 1,  10, 14, 9,
-     10, 6,  9,  0, 12, 11, 7,  13, 15, 1, 3, 14, 5,  2,  8,  4,
-     3,  15, 0,  6, 10, 1,  13, 8,  9,  4, 5, 11, 12, 7,  2,  14},
-    {2,  12, 4,  1,  7,  10, 11, 6,  8,  5,  3,  15, 13, 0, 14, 9,
-     14, 11, 2,  12, 4,  7,  13, 1,  5,  0,  15, 10, 3,  9, 8,  6,
-     4,  2,  1,  11, 10, 13, 7,  8,  15, 9,  12, 5,  6,  3, 0,  14,
-     11, 8,  12, 7,  1,  14, 2,  13, 6,  15, 0,  9,  10, 4, 5,  3},
-    {12, 1,  10, 15, 9, 2,  6,  8,  0,  13, 3,  4,  14, 7,  5,  11,
-     10, 15, 4,  2,  7, 12, 9,  5,  6,  1,  13, 14, 0,  11, 3,  8,
-     9,  14, 15, 5,  2, 8,  12, 3,  7,  0,  4,  10, 1,  13, 11, 6,
-     4,  3,  2,  12, 9, 5,  15, 10, 11, 14, 1,  7,  6,  0,  8,  13},
-    {4,  11, 2,  14, 15, 0, 8,  13, 3,  12, 9, 7,  5,  10, 6, 1,
-     13, 0,  11, 7,  4,  9, 1,  10, 14, 3,  5, 12, 2,  15, 8, 6,
-     1,  4,  11, 13, 12, 3, 7,  14, 10, 15, 6, 8,  0,  5,  9, 2,
-     6,  11, 13, 8,  1,  4, 10, 7,  9,  5,  0, 15, 14, 2,  3, 12},
-    {13, 2,  8,  4, 6,  15, 11, 1,  10, 9,  3,  14, 5,  0,  12, 7,
-     1,  15, 13, 8, 10, 3,  7,  4,  12, 5,  6,  11, 0,  14, 9,  2,
-     7,  11, 4,  1, 9,  12, 14, 2,  0,  6,  10, 13, 15, 3,  5,  8,
-     2,  1,  14, 7, 4,  10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11}};
 // clang-format on
 
-// Every table above is a selection without repeats from its input, and each
-// S-box row is a permutation of 0..15: a slip in a transcribed entry fails
-// the build here.
+// Every table above is a selection without repeats from its input: a slip in
+// a transcribed entry fails the build here (des_sbox_values.h checks the
+// S-boxes).
 template <std::size_t N>
 constexpr bool picks_distinct(const std::array<std::uint8_t, N>& t, int inputBits) {
     std::array<bool, 65> seen{};
@@ -67,17 +34,6 @@ constexpr bool picks_distinct(const std::array<std::uint8_t, N>& t, int inputBit
 static_assert(picks_distinct(kIp, 64) && picks_distinct(kFp, 64));
 static_assert(picks_distinct(kP, 32) && picks_distinct(kPc1, 64));
 static_assert(picks_distinct(kPc2, 56));
-
-constexpr bool sbox_rows_are_permutations() {
-    for (const auto& box : kS)
-        for (int row = 0; row < 4; ++row) {
-            unsigned seen = 0;
-            for (int col = 0; col < 16; ++col) seen |= 1u << box[row * 16 + col];
-            if (seen != 0xffffu) return false;
-        }
-    return true;
-}
-static_assert(sbox_rows_are_permutations());
 
 // The 64-bit block as the standard numbers it: bit 1 is the most significant.
 constexpr std::uint64_t permute64(std::uint64_t x, const Table64& t) {
@@ -136,7 +92,7 @@ constexpr SpTables make_sp_tables() {
             const int six = b >> 2; // the two low bits belong to no input of this box
             const int row = ((six >> 4) & 2) | (six & 1);
             const int col = (six >> 1) & 15;
-            const std::uint32_t sOut = std::uint32_t{kS[box][row * 16 + col]} << (28 - 4 * box);
+            const std::uint32_t sOut = std::uint32_t{sbox::kSbox[box][row * 16 + col]} << (28 - 4 * box);
             // The output XORs into L, which becomes the next R: same frame as R.
             table[b] = rotr32(permute_p(sOut), kStateRotation);
         }
@@ -157,7 +113,7 @@ constexpr BitSelectTables make_bit_select_tables() {
             for (int six = 0; six < 64; ++six) {
                 const int row = ((six >> 4) & 2) | (six & 1);
                 const int col = (six >> 1) & 15;
-                if ((kS[box][row * 16 + col] >> j) & 1) word |= std::uint64_t{1} << six;
+                if ((sbox::kSbox[box][row * 16 + col] >> j) & 1) word |= std::uint64_t{1} << six;
             }
             const std::uint32_t single = rotr32(permute_p(std::uint32_t{1u << j} << (28 - 4 * box)), kStateRotation);
             for (int b = 0; b < 32; ++b)
@@ -171,12 +127,6 @@ constexpr BitSelectTables make_bit_select_tables() {
 
 } // namespace
 
-constinit const SBoxes s_boxes = [] {
-    SBoxes t{};
-    for (int box = 0; box < 8; ++box)
-        for (int i = 0; i < 64; ++i) t[box][i] = kS[box][i];
-    return t;
-}();
 constinit const BitSelectTables bit_select_tables = make_bit_select_tables();
 
 namespace {

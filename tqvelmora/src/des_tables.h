@@ -54,11 +54,6 @@ inline constexpr std::array<std::uint8_t, 32> kP = {
     2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
 // clang-format on
 
-// S1..S8 as the standard prints them: entry 16 * row + column, the row the
-// first and last input bits, the column the middle four.
-using SBoxes = std::array<std::array<std::uint8_t, 64>, 8>;
-extern const SBoxes s_boxes;
-
 // Left rotations of C and D before each round.
 inline constexpr std::array<std::uint8_t, kRounds> kShifts = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 

@@ -291,3 +291,16 @@ def _greedy_schedule(exprs, outputs):
         renumber[6 + old] = 6 + new
     result = [renumbered(exprs[old], renumber) for old in order]
     return result, [renumber[o] for o in outputs], peak
+
+
+def heights(exprs, outputs):
+    """Each node's longest path, in gates, to an output that needs it."""
+    height = {}
+    for k in range(len(exprs) - 1, -1, -1):
+        node = 6 + k
+        if node not in height:
+            height[node] = 0
+        for a in set(operands(exprs[k])):
+            height[a] = max(height.get(a, 0), height[node] + 1)
+    return height
+

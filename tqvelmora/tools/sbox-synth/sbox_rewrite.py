@@ -5,7 +5,7 @@ from other signals with fewer gates, and the cone goes."""
 from sbox_logic import Signals, operands, prune, renumbered, signal_tts
 
 
-def _users(exprs):
+def users_of(exprs):
     users = {}
     for k, e in enumerate(exprs):
         for a in set(operands(e)):
@@ -13,7 +13,7 @@ def _users(exprs):
     return users
 
 
-def _cone(exprs, outputs, node):
+def cone(exprs, outputs, node):
     """The gates that die with node (node included)."""
     refs = {}
     for e in exprs:
@@ -31,7 +31,7 @@ def _cone(exprs, outputs, node):
     return dead
 
 
-def _fanout(users, node):
+def fanout(users, node):
     seen = {node}
     stack = [node]
     while stack:
@@ -42,7 +42,7 @@ def _fanout(users, node):
     return seen
 
 
-def _sorted(exprs, outputs):
+def topological(exprs, outputs):
     """exprs in an order where every operand comes first, renumbered."""
     done = {k: k for k in range(6)}
     order = []
@@ -71,13 +71,13 @@ def rewrite(exprs, outputs, finders):
     while improved:
         improved = False
         tts = signal_tts(exprs)
-        users = _users(exprs)
+        users = users_of(exprs)
         for node in range(6 + len(exprs) - 1, 5, -1):
-            cone = _cone(exprs, outputs, node)
-            barred = cone | _fanout(users, node)
+            dying = cone(exprs, outputs, node)
+            barred = dying | fanout(users, node)
             allowed = [k for k in range(len(tts)) if k not in barred]
             for cost, finder in finders:
-                if cost >= len(cone):
+                if cost >= len(dying):
                     continue
                 signals = Signals([tts[k] for k in allowed], [None] * len(allowed))
                 found = finder(signals, tts[node], full)
@@ -93,7 +93,7 @@ def rewrite(exprs, outputs, finders):
                 new = [renumbered(e, {a: (target if a == node else a) for a in operands(e)}) if node in operands(e) else e
                        for e in new]
                 new_outputs = [target if o == node else o for o in outputs]
-                new, new_outputs = _sorted(new, new_outputs)
+                new, new_outputs = topological(new, new_outputs)
                 new, new_outputs = prune(new, new_outputs)
                 if len(new) < len(exprs):
                     exprs, outputs = new, new_outputs

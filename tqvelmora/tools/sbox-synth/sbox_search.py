@@ -21,6 +21,7 @@ import random
 import time
 
 from sbox_logic import FULL, INPUTS, Signals, apply, fit_lut, lut_of, merge_luts, output_tts, prune
+from sbox_anneal import anneal
 from sbox_rewrite import rewrite
 
 
@@ -428,16 +429,15 @@ def rebuild_one(gate_set, box, rng, effort, exprs, outputs):
 EFFORTS = {
     "gates": [(1, (12, 6, 3, 2), 6, 0.0), (1, (12, 4, 2), 6, 0.0), (1, (12, 8, 4, 2), 6, 0.0),
               (1, (12, 6, 3, 2), 6, 0.0, True)],
-    "lut3": [(1, (12, 12, 4), 0, 0.0), (1, (12, 8, 4, 2), 0, 0.0), (1, (12, 12, 8, 4, 2), 0, 0.0),
+    "lut3": [(1, (12, 12, 4), 0, 0.0, True), (1, (12, 8, 4, 2), 0, 0.0, True), (1, (6, 4, 2), 0, 0.0, True),
              (1, (12, 4, 2), 0, 0.0)],
 }
 
 
-def search(gate_set, box, seconds, seed, score, rebuilds=20):
+def restarts(gate_set, box, seconds, rng, score, rebuilds=20):
     """The best circuit found in about `seconds`: (exprs, outputs), ranked
     by score(exprs, outputs). Each random circuit is then improved by
     building single outputs again, keeping any change that is no worse."""
-    rng = random.Random(seed)
     best = None
     end = time.monotonic() + seconds
     while best is None or time.monotonic() < end:
@@ -457,3 +457,27 @@ def search(gate_set, box, seconds, seed, score, rebuilds=20):
         if best is None or current_score < best[0]:
             best = (current_score, current)
     return best[1]
+
+
+def builder_maker(gate_set):
+    """A Builder of one of the gate set's efforts, drawn at random."""
+    def make(rng):
+        e = rng.choice(EFFORTS[gate_set])
+        return Builder(gate_set, rng, e[1], e[2], e[3], *e[4:])
+    return make
+
+
+def search(gate_set, box, seconds, seed, score, start=None):
+    """The best circuit found in about `seconds`: from `start` (exprs,
+    outputs) when given, else from the best of random builds for a quarter
+    of the time, a walk of don't-care resyntheses (sbox_anneal)."""
+    rng = random.Random(seed)
+    begin = time.monotonic()
+    if start is None:
+        start = restarts(gate_set, box, seconds / 4, rng, score)
+    left = seconds - (time.monotonic() - begin)
+
+    def perturb(exprs, outputs):
+        return rebuild_one(gate_set, box, rng, rng.choice(EFFORTS[gate_set]), exprs, outputs)
+
+    return anneal(gate_set, start[0], start[1], left, rng, builder_maker(gate_set), score, perturb)

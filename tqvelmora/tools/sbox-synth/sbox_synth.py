@@ -1,27 +1,31 @@
 #!/usr/bin/env python3
 """Gate circuits for the eight DES S-boxes, for the bitsliced kernels.
 
-Reads S1..S8 from tqvelmora/src/des_tables.cpp (the standard's tables, the
-library's single copy of them) and writes, for each box, a circuit that
-computes its four output bits from its six input bits, in two gate sets:
+Reads S1..S8 from tqvelmora/src/des_sbox_values.h (kSbox, the one source of
+the S-box rows, which the library compiles too) and writes, for each box, a
+circuit that computes its four output bits from its six input bits, in two
+gate sets:
 
   gates  two-input AND, OR, XOR, AND-NOT (~a & b) and NOT: one instruction
          each on 64-bit words and on AVX2 (andn, vpandn);
   lut3   any function of three inputs: one AVX-512 vpternlog each.
 
-The circuits are found by a randomised search (sbox_search.py: multiplexer
-decomposition with don't-cares; --search, minutes on several cores, about
-twice as fast under pypy3 as under CPython) and kept
-gate by gate in sbox_recipes.txt; a new search replaces a kept circuit only
-when it finds a smaller one (or as small with fewer live signals). Writing
-the header from the recipes takes a moment: every circuit is checked against
-its box on all 64 inputs, then put in an order that keeps few signals live
-(for lut3, with an operand that dies first where there is one, since
-vpternlog overwrites its first operand).
+The circuits are found by a randomised search (--search, minutes to hours on
+several cores, several times faster under pypy3 than under CPython): random
+multiplexer decompositions with don't-cares (sbox_search.py), then a walk
+of don't-care resyntheses of single gates (sbox_anneal.py), in rounds that
+each go on from the best circuit so far. They are kept gate by gate in
+sbox_recipes.txt; a search replaces a kept circuit only when it finds a
+smaller one (or as small with shorter chains or fewer live signals).
+Writing the header from the recipes takes a moment: every circuit is
+checked against its box on all 64 inputs, then put in an order that keeps
+few signals live (for lut3, with an operand that dies first where there is
+one, since vpternlog overwrites its first operand); the lut3 boxes are also
+written two by two with their gates interleaved (PAIRED below).
 
-Usage: sbox_synth.py [--search [--seconds N] [--jobs N]] [--check]
-                     [--tables des_tables.cpp] [--recipes sbox_recipes.txt]
-                     [--output header]
+Usage: sbox_synth.py [--search [--seconds N] [--jobs N] [--gate-sets gates,lut3]]
+                     [--check] [--tables des_sbox_values.h]
+                     [--recipes sbox_recipes.txt] [--output header]
 Writes the C++ header (des_sbox_circuits.h) from the recipes; with --check,
 compares it with the existing file instead and exits 1 on a difference.
 Prints the gate count of every circuit.
@@ -35,25 +39,30 @@ import sys
 
 sys.dont_write_bytecode = True  # the tests run this from the source tree
 
-from sbox_logic import evaluate, operands, output_tts, schedule
+from sbox_logic import evaluate, heights, operands, output_tts, schedule
 from sbox_search import search
 
 GATE_SETS = ("gates", "lut3")
+# The gate sets whose boxes are also written two by two, interleaved: with
+# 32 registers (AVX-512) two boxes' live signals fit and the core sees two
+# independent chains wherever it looks; with 16 (AVX2 and the portable
+# words) the pairs spill, and measured slower.
+PAIRED = ("lut3",)
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_TABLES = os.path.join(HERE, "..", "..", "src", "des_tables.cpp")
+DEFAULT_TABLES = os.path.join(HERE, "..", "..", "src", "des_sbox_values.h")
 DEFAULT_RECIPES = os.path.join(HERE, "sbox_recipes.txt")
 DEFAULT_OUTPUT = os.path.join(HERE, "..", "..", "src", "des_sbox_circuits.h")
 
 
 def read_sboxes(path):
-    """The 8 x 64 entries of kS, row-major as the standard prints them."""
+    """The 8 x 64 entries of kSbox, row-major as the standard prints them."""
     text = open(path, encoding="utf-8").read()
-    match = re.search(r"kS\[8\]\[64\]\s*=\s*\{(.*?)\};", text, re.S)
+    match = re.search(r"kSbox\[8\]\[64\]\s*=\s*\{(.*?)\};", text, re.S)
     if not match:
-        sys.exit("sbox_synth: no kS[8][64] table in " + path)
+        sys.exit("sbox_synth: no kSbox[8][64] table in " + path)
     numbers = [int(n) for n in re.findall(r"\d+", match.group(1))]
     if len(numbers) != 8 * 64:
-        sys.exit("sbox_synth: kS holds %d numbers, not 512" % len(numbers))
+        sys.exit("sbox_synth: kSbox holds %d numbers, not 512" % len(numbers))
     return [numbers[64 * b : 64 * b + 64] for b in range(8)]
 
 
@@ -147,6 +156,50 @@ def dying_first(exprs, outputs):
     return result
 
 
+def call_of(e, name_of):
+    op = e[0]
+    if op == "lut":
+        return "O::template lut<0x%02x>(%s, %s, %s)" % (e[4], name_of(e[1]), name_of(e[2]), name_of(e[3]))
+    if op == "not":
+        return "O::not_(%s)" % name_of(e[1])
+    fn = {"and": "and_", "or": "or_", "xor": "xor_", "andnot": "andnot"}[op]
+    return "O::%s(%s, %s)" % (fn, name_of(e[1]), name_of(e[2]))
+
+
+def interleaved(count_a, count_b):
+    """(side, k) for the gates of two circuits of count_a and count_b
+    gates, merged in proportion so that both end together."""
+    order, a, b = [], 0, 0
+    while a < count_a or b < count_b:
+        if a < count_a and (b >= count_b or a * count_b <= b * count_a):
+            order.append((0, a))
+            a += 1
+        else:
+            order.append((1, b))
+            b += 1
+    return order
+
+
+def emit_pair(gs_name, first, circuits):
+    """Boxes first and first + 1 in one function, their gates interleaved."""
+    def name_of(side):
+        return lambda k: "x[%d]" % (6 * side + k) if k < 6 else "%s%d" % ("ab"[side], k - 5)
+    (ea, oa), (eb, ob) = circuits
+    lines = [
+        "// S%d and S%d together: %d %s." % (first + 1, first + 2, len(ea) + len(eb), "gates" if gs_name == "gates" else "LUTs"),
+        "template <class O, class V>",
+        "TQV_CIRCUIT_INLINE void s%d%d_%s(const V (&x)[12], V (&y)[8]) {" % (first + 1, first + 2, gs_name),
+    ]
+    for side, k in interleaved(len(ea), len(eb)):
+        e = circuits[side][0][k]
+        lines.append("    const V %s = %s;" % (name_of(side)(6 + k), call_of(e, name_of(side))))
+    for side in range(2):
+        for j, o in enumerate(circuits[side][1]):
+            lines.append("    y[%d] = %s;" % (4 * side + j, name_of(side)(o)))
+    lines.append("}")
+    return lines
+
+
 def emit_function(gs_name, box_index, exprs, outputs):
     lines = [
         "// S%d: %d %s." % (box_index + 1, len(exprs), "gates" if gs_name == "gates" else "LUTs"),
@@ -155,15 +208,7 @@ def emit_function(gs_name, box_index, exprs, outputs):
         % (box_index + 1, gs_name),
     ]
     for k, e in enumerate(exprs):
-        op = e[0]
-        if op == "lut":
-            call = "O::template lut<0x%02x>(%s, %s, %s)" % (e[4], name(e[1]), name(e[2]), name(e[3]))
-        elif op == "not":
-            call = "O::not_(%s)" % name(e[1])
-        else:
-            fn = {"and": "and_", "or": "or_", "xor": "xor_", "andnot": "andnot"}[op]
-            call = "O::%s(%s, %s)" % (fn, name(e[1]), name(e[2]))
-        lines.append("    const V %s = %s;" % (name(6 + k), call))
+        lines.append("    const V %s = %s;" % (name(6 + k), call_of(e, name)))
     for j, o in enumerate(outputs):
         lines.append("    y%d = %s;" % (j + 1, name(o)))
     lines.append("}")
@@ -172,7 +217,7 @@ def emit_function(gs_name, box_index, exprs, outputs):
 
 HEADER = """\
 // GENERATED by tqvelmora/tools/sbox-synth/sbox_synth.py from the S-boxes of
-// des_tables.cpp. Do not edit: run the generator again (the test
+// des_sbox_values.h. Do not edit: run the generator again (the test
 // sbox_circuits_generated fails when this file and its output differ).
 //
 // S1..S8 as gate circuits for bitsliced DES. Each function takes the box's
@@ -181,6 +226,10 @@ HEADER = """\
 // lane of V. O supplies the gates, each on whole words:
 //   and_, or_, xor_, andnot(a, b) = ~a & b, not_    (the *_gates circuits)
 //   lut<imm>(a, b, c): bit 4a + 2b + c of imm       (the *_lut3 circuits)
+// s12_lut3 .. s78_lut3 compute two boxes at once, the first box's inputs in
+// x[0..5] and outputs in y[0..3], the second's in x[6..11] and y[4..7], with
+// the gates of the two circuits interleaved: where the registers hold both
+// boxes' signals, a core then finds independent work at every point.
 #ifndef TQVELMORA_DES_SBOX_CIRCUITS_H
 #define TQVELMORA_DES_SBOX_CIRCUITS_H
 
@@ -208,9 +257,15 @@ def arrange(gs_name, exprs, outputs):
     return exprs, outputs, peak
 
 
+def depth(exprs, outputs):
+    """The longest chain of gates from an input to an output."""
+    return max(heights(exprs, outputs).get(k, 0) for k in range(6))
+
+
 def score(gs_name):
-    """Ranks found circuits: fewer gates, then fewer live signals."""
-    return lambda exprs, outputs: (len(exprs), arrange(gs_name, exprs, outputs)[2])
+    """Ranks found circuits: fewer gates, then shorter chains (each round
+    waits for the last box's), then fewer live signals."""
+    return lambda exprs, outputs: (len(exprs), depth(exprs, outputs), arrange(gs_name, exprs, outputs)[2])
 
 
 def generate(boxes, recipes):
@@ -218,6 +273,7 @@ def generate(boxes, recipes):
     counts = {}
     for gs_name in GATE_SETS:
         counts[gs_name] = []
+        arranged = []
         for b, box in enumerate(boxes):
             if (gs_name, b) not in recipes:
                 sys.exit("sbox_synth: no recipe for %s S%d" % (gs_name, b + 1))
@@ -228,8 +284,13 @@ def generate(boxes, recipes):
             if evaluate(exprs, outputs) != output_tts(box):
                 raise RuntimeError("S%d %s: circuit changed in rearranging" % (b + 1, gs_name))
             counts[gs_name].append(len(exprs))
+            arranged.append((exprs, outputs))
             body.append("")
             body.extend(emit_function(gs_name, b, exprs, outputs))
+        if gs_name in PAIRED:
+            for first in range(0, 8, 2):
+                body.append("")
+                body.extend(emit_pair(gs_name, first, arranged[first : first + 2]))
     summary = "; ".join("%s %s (%d in all)" % (n, " ".join(map(str, c)), sum(c)) for n, c in counts.items())
     body.insert(0, "")
     body.insert(1, "// Gates per box, S1..S8: %s." % summary)
@@ -238,32 +299,34 @@ def generate(boxes, recipes):
 
 
 def search_task(task):
-    gs_name, b, box, seconds, seed = task
-    return (gs_name, b), search(gs_name, box, seconds, seed, score(gs_name))
+    gs_name, b, box, seconds, seed, start = task
+    return (gs_name, b), search(gs_name, box, seconds, seed, score(gs_name), start)
 
 
-def search_all(boxes, recipes, seconds, jobs, path):
-    """Searches every box in both gate sets for about `seconds` in all on
-    `jobs` processes; keeps the better of what is found and recipes, and
-    writes them to path as each search ends (a search stopped early keeps
-    what it found)."""
-    rounds = max(1, jobs // 2)
-    each = seconds * jobs / (16 * rounds)
-    tasks = []
-    for seed in range(rounds):
-        for gs_name in GATE_SETS:
-            for b in range(8):
-                tasks.append((gs_name, b, boxes[b], each, 1000 * seed + 10 * b + GATE_SETS.index(gs_name)))
+def search_all(boxes, recipes, seconds, jobs, path, gate_sets=GATE_SETS, stint=120.0):
+    """Searches every box in gate_sets for about `seconds` in all on
+    `jobs` processes, in rounds of `stint` seconds per box, each round
+    going on from the best circuit so far (the recipe's, where there is
+    one). Writes the best of all to path after each round, so that a
+    search stopped early keeps what it found."""
+    tasks = 8 * len(gate_sets)
+    rounds = max(1, round(seconds * jobs / (tasks * stint)))
+    each = seconds * jobs / (tasks * rounds)
     best = dict(recipes)
     with multiprocessing.Pool(jobs) as pool:
-        for key, found in pool.imap_unordered(search_task, tasks):
-            gs_name = key[0]
-            rank = score(gs_name)
-            if key not in best or rank(*found) < rank(*best[key]):
-                best[key] = found
-                if len(best) == 16:
-                    with open(path, "w", encoding="utf-8") as f:
-                        f.write(format_recipes(best))
+        for r in range(rounds):
+            tasks = [(gs_name, b, boxes[b], each, 1000 * r + 10 * b + GATE_SETS.index(gs_name),
+                      best.get((gs_name, b)))
+                     for gs_name in gate_sets for b in range(8)]
+            for key, found in pool.imap_unordered(search_task, tasks):
+                rank = score(key[0])
+                if key not in best or rank(*found) < rank(*best[key]):
+                    best[key] = found
+            if len(best) == 16:
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(format_recipes(best))
+            print("round %d: %s" % (r + 1, " ".join("%s/S%d %d" % (k[0], k[1] + 1, len(v[0]))
+                                                     for k, v in sorted(best.items()))), flush=True)
     return best
 
 
@@ -275,12 +338,16 @@ def main():
     parser.add_argument("--search", action="store_true", help="search for new recipes first (minutes)")
     parser.add_argument("--check", action="store_true", help="compare with --output instead of writing it")
     parser.add_argument("--seconds", type=float, default=300, help="time the search takes (--search)")
-    parser.add_argument("--jobs", type=int, default=8, help="searches at a time (--search)")
+    parser.add_argument("--jobs", type=int, default=5, help="searches at a time (--search)")
+    parser.add_argument("--gate-sets", default=",".join(GATE_SETS), help="the gate sets to search (--search)")
     args = parser.parse_args()
     boxes = read_sboxes(args.tables)
     recipes = parse_recipes(args.recipes) if os.path.exists(args.recipes) or not args.search else {}
     if args.search:
-        recipes = search_all(boxes, recipes, args.seconds, args.jobs, args.recipes)
+        gate_sets = tuple(args.gate_sets.split(","))
+        if not set(gate_sets) <= set(GATE_SETS):
+            sys.exit("sbox_synth: --gate-sets takes " + ",".join(GATE_SETS))
+        recipes = search_all(boxes, recipes, args.seconds, args.jobs, args.recipes, gate_sets)
         with open(args.recipes, "w", encoding="utf-8") as f:
             f.write(format_recipes(recipes))
     text, counts = generate(boxes, recipes)
