@@ -15,11 +15,7 @@
 #ifndef TQVELMORA_DES_SBOX_CIRCUITS_H
 #define TQVELMORA_DES_SBOX_CIRCUITS_H
 
-#if defined(__GNUC__) || defined(__clang__)
-#  define TQV_CIRCUIT_INLINE inline __attribute__((always_inline))
-#else
-#  define TQV_CIRCUIT_INLINE inline
-#endif
+#include "always_inline.h"
 
 namespace tqv::des::circuits {
 
@@ -27,7 +23,7 @@ namespace tqv::des::circuits {
 
 // S1: 54 gates.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s1_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s1_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::xor_(x3, x4);
     const V t2 = O::xor_(x6, t1);
     const V t3 = O::xor_(x1, t1);
@@ -90,7 +86,7 @@ TQV_CIRCUIT_INLINE void s1_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y
 
 // S2: 45 gates.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s2_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s2_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::xor_(x2, x6);
     const V t2 = O::or_(x2, x3);
     const V t3 = O::not_(x2);
@@ -144,7 +140,7 @@ TQV_CIRCUIT_INLINE void s2_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y
 
 // S3: 48 gates.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s3_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s3_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::xor_(x3, x6);
     const V t2 = O::xor_(x1, x2);
     const V t3 = O::xor_(t2, t1);
@@ -201,7 +197,7 @@ TQV_CIRCUIT_INLINE void s3_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y
 
 // S4: 34 gates.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s4_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s4_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::not_(x3);
     const V t2 = O::xor_(x5, t1);
     const V t3 = O::xor_(x4, x5);
@@ -244,7 +240,7 @@ TQV_CIRCUIT_INLINE void s4_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y
 
 // S5: 53 gates.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s5_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s5_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::not_(x5);
     const V t2 = O::xor_(x2, t1);
     const V t3 = O::andnot(x4, t2);
@@ -306,7 +302,7 @@ TQV_CIRCUIT_INLINE void s5_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y
 
 // S6: 50 gates.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s6_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s6_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::or_(x1, x5);
     const V t2 = O::xor_(x2, t1);
     const V t3 = O::or_(x3, t2);
@@ -365,7 +361,7 @@ TQV_CIRCUIT_INLINE void s6_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y
 
 // S7: 44 gates.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s7_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s7_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::and_(x2, x4);
     const V t2 = O::xor_(x6, t1);
     const V t3 = O::xor_(x5, t2);
@@ -418,7 +414,7 @@ TQV_CIRCUIT_INLINE void s7_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y
 
 // S8: 43 gates.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s8_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s8_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::or_(x4, x5);
     const V t2 = O::or_(x1, t1);
     const V t3 = O::and_(x1, t1);
@@ -470,7 +466,7 @@ TQV_CIRCUIT_INLINE void s8_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y
 
 // S1: 27 LUTs.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s1_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s1_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::template lut<0x86>(x4, x5, x6);
     const V t2 = O::template lut<0x9f>(x1, x4, x6);
     const V t3 = O::template lut<0xbc>(x1, x4, x5);
@@ -506,7 +502,7 @@ TQV_CIRCUIT_INLINE void s1_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
 
 // S2: 24 LUTs.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s2_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s2_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::template lut<0x69>(x4, x5, x6);
     const V t2 = O::template lut<0x4b>(x3, x4, x6);
     const V t3 = O::template lut<0x14>(x2, x6, t2);
@@ -539,7 +535,7 @@ TQV_CIRCUIT_INLINE void s2_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
 
 // S3: 25 LUTs.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s3_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s3_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::template lut<0x69>(x3, x5, x6);
     const V t2 = O::template lut<0xe0>(x4, x5, t1);
     const V t3 = O::template lut<0x85>(x2, x5, t1);
@@ -573,7 +569,7 @@ TQV_CIRCUIT_INLINE void s3_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
 
 // S4: 18 LUTs.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s4_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s4_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::template lut<0x71>(x3, x4, x5);
     const V t2 = O::template lut<0x96>(x1, x2, x4);
     const V t3 = O::template lut<0x9d>(x1, t2, t1);
@@ -600,7 +596,7 @@ TQV_CIRCUIT_INLINE void s4_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
 
 // S5: 26 LUTs.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s5_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s5_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::template lut<0xb5>(x1, x3, x6);
     const V t2 = O::template lut<0xb9>(x1, x2, x3);
     const V t3 = O::template lut<0x6c>(x4, t1, t2);
@@ -635,7 +631,7 @@ TQV_CIRCUIT_INLINE void s5_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
 
 // S6: 23 LUTs.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s6_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s6_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::template lut<0x96>(x1, x4, x5);
     const V t2 = O::template lut<0x76>(x1, x2, x4);
     const V t3 = O::template lut<0x74>(x6, t2, t1);
@@ -667,7 +663,7 @@ TQV_CIRCUIT_INLINE void s6_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
 
 // S7: 26 LUTs.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s7_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s7_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::template lut<0x65>(x1, x3, x5);
     const V t2 = O::template lut<0x3e>(x1, x2, x4);
     const V t3 = O::template lut<0x86>(x1, x5, x6);
@@ -702,7 +698,7 @@ TQV_CIRCUIT_INLINE void s7_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
 
 // S8: 23 LUTs.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s8_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
+TQV_ALWAYS_INLINE void s8_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::template lut<0x79>(x1, x3, x5);
     const V t2 = O::template lut<0x65>(x4, x5, t1);
     const V t3 = O::template lut<0x9c>(x3, x4, x5);
@@ -734,7 +730,7 @@ TQV_CIRCUIT_INLINE void s8_lut3(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
 
 // S1 and S2 together: 51 LUTs.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s12_lut3(const V (&x)[12], V (&y)[8]) {
+TQV_ALWAYS_INLINE void s12_lut3(const V (&x)[12], V (&y)[8]) {
     const V a1 = O::template lut<0x86>(x[3], x[4], x[5]);
     const V b1 = O::template lut<0x69>(x[9], x[10], x[11]);
     const V a2 = O::template lut<0x9f>(x[0], x[3], x[5]);
@@ -798,7 +794,7 @@ TQV_CIRCUIT_INLINE void s12_lut3(const V (&x)[12], V (&y)[8]) {
 
 // S3 and S4 together: 43 LUTs.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s34_lut3(const V (&x)[12], V (&y)[8]) {
+TQV_ALWAYS_INLINE void s34_lut3(const V (&x)[12], V (&y)[8]) {
     const V a1 = O::template lut<0x69>(x[2], x[4], x[5]);
     const V b1 = O::template lut<0x71>(x[8], x[9], x[10]);
     const V a2 = O::template lut<0xe0>(x[3], x[4], a1);
@@ -854,7 +850,7 @@ TQV_CIRCUIT_INLINE void s34_lut3(const V (&x)[12], V (&y)[8]) {
 
 // S5 and S6 together: 49 LUTs.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s56_lut3(const V (&x)[12], V (&y)[8]) {
+TQV_ALWAYS_INLINE void s56_lut3(const V (&x)[12], V (&y)[8]) {
     const V a1 = O::template lut<0xb5>(x[0], x[2], x[5]);
     const V b1 = O::template lut<0x96>(x[6], x[9], x[10]);
     const V a2 = O::template lut<0xb9>(x[0], x[1], x[2]);
@@ -916,7 +912,7 @@ TQV_CIRCUIT_INLINE void s56_lut3(const V (&x)[12], V (&y)[8]) {
 
 // S7 and S8 together: 49 LUTs.
 template <class O, class V>
-TQV_CIRCUIT_INLINE void s78_lut3(const V (&x)[12], V (&y)[8]) {
+TQV_ALWAYS_INLINE void s78_lut3(const V (&x)[12], V (&y)[8]) {
     const V a1 = O::template lut<0x65>(x[0], x[2], x[4]);
     const V b1 = O::template lut<0x79>(x[6], x[8], x[10]);
     const V a2 = O::template lut<0x3e>(x[0], x[1], x[3]);

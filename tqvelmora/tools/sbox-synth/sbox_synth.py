@@ -188,7 +188,7 @@ def emit_pair(gs_name, first, circuits):
     lines = [
         "// S%d and S%d together: %d %s." % (first + 1, first + 2, len(ea) + len(eb), "gates" if gs_name == "gates" else "LUTs"),
         "template <class O, class V>",
-        "TQV_CIRCUIT_INLINE void s%d%d_%s(const V (&x)[12], V (&y)[8]) {" % (first + 1, first + 2, gs_name),
+        "TQV_ALWAYS_INLINE void s%d%d_%s(const V (&x)[12], V (&y)[8]) {" % (first + 1, first + 2, gs_name),
     ]
     for side, k in interleaved(len(ea), len(eb)):
         e = circuits[side][0][k]
@@ -204,7 +204,7 @@ def emit_function(gs_name, box_index, exprs, outputs):
     lines = [
         "// S%d: %d %s." % (box_index + 1, len(exprs), "gates" if gs_name == "gates" else "LUTs"),
         "template <class O, class V>",
-        "TQV_CIRCUIT_INLINE void s%d_%s(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {"
+        "TQV_ALWAYS_INLINE void s%d_%s(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {"
         % (box_index + 1, gs_name),
     ]
     for k, e in enumerate(exprs):
@@ -233,11 +233,7 @@ HEADER = """\
 #ifndef TQVELMORA_DES_SBOX_CIRCUITS_H
 #define TQVELMORA_DES_SBOX_CIRCUITS_H
 
-#if defined(__GNUC__) || defined(__clang__)
-#  define TQV_CIRCUIT_INLINE inline __attribute__((always_inline))
-#else
-#  define TQV_CIRCUIT_INLINE inline
-#endif
+#include "always_inline.h"
 
 namespace tqv::des::circuits {
 """
