@@ -135,17 +135,48 @@ TQV_ALWAYS_INLINE void round_box(typename O::V* __restrict l, const typename O::
 // wait for the last ones of that round, whose chains of gates are still in
 // flight (logic takes two cycles on Zen 5), so the even and the odd rounds
 // take different orders. Chosen with a model of that overlap and measured on
-// Zen 5 (8% fewer cycles per round with the three-input gates, 4% with
-// AVX2's, than S1..S8 in turn).
+// Zen 5 (4% fewer cycles per round with AVX2's gates than S1..S8 in turn).
 template <class O, bool kLut, int... kBoxes>
 TQV_ALWAYS_INLINE void boxes_in_order(typename O::V* __restrict l, const typename O::V* __restrict r,
                                       const std::int32_t* sub) {
     (round_box<O, kLut, kBoxes>(l, r, sub), ...);
 }
 
+// Boxes kFirst and kFirst + 1 at once, their three-input gates interleaved
+// by the generator (des_sbox_circuits.h).
+template <class O, int kFirst>
+TQV_ALWAYS_INLINE void round_box_pair(typename O::V* __restrict l, const typename O::V* __restrict r,
+                                      const std::int32_t* sub) {
+    using V = typename O::V;
+    V x[12], y[8];
+    for (int m = 0; m < 12; ++m)
+        x[m] = O::xor_(O::load(r + kStateWord[kE[6 * kFirst + m] - 1]), O::splat(sub[kSubkeyOffset[6 * kFirst + m]]));
+    if constexpr (kFirst == 0) circuits::s12_lut3<O>(x, y);
+    if constexpr (kFirst == 2) circuits::s34_lut3<O>(x, y);
+    if constexpr (kFirst == 4) circuits::s56_lut3<O>(x, y);
+    if constexpr (kFirst == 6) circuits::s78_lut3<O>(x, y);
+    for (int m = 0; m < 8; ++m) {
+        V* dst = l + kStateWord[kPInverse[4 * kFirst + m]];
+        O::store(dst, O::xor_(O::load(dst), y[m]));
+    }
+}
+
+template <class O, int... kFirsts>
+TQV_ALWAYS_INLINE void pairs_in_order(typename O::V* __restrict l, const typename O::V* __restrict r,
+                                      const std::int32_t* sub) {
+    (round_box_pair<O, kFirsts>(l, r, sub), ...);
+}
+
+// The three-input gates go two boxes at a time, S1 to S8 in the even rounds
+// and S8 to S1 in the odd ones (on Zen 5 some 8% fewer cycles per round than
+// the boxes in turn, and 1-2% fewer than the two orders above).
 template <class O, bool kLut, bool kOdd>
 TQV_ALWAYS_INLINE void round(typename O::V* __restrict l, const typename O::V* __restrict r, const std::int32_t* sub) {
-    if constexpr (kOdd)
+    if constexpr (kLut && kOdd)
+        pairs_in_order<O, 6, 4, 2, 0>(l, r, sub);
+    else if constexpr (kLut)
+        pairs_in_order<O, 0, 2, 4, 6>(l, r, sub);
+    else if constexpr (kOdd)
         boxes_in_order<O, kLut, 7, 4, 6, 5, 1, 3, 0, 2>(l, r, sub);
     else
         boxes_in_order<O, kLut, 0, 2, 1, 3, 5, 6, 7, 4>(l, r, sub);
