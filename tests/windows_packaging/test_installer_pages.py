@@ -100,6 +100,11 @@ with XServer() as server, WinePrefix(settings.wine64, settings.wineserver, serve
         server.request_close(form)
         wait_for(lambda: not server.find_windows("^Form1$"), windows_packages.WINDOW_TIMEOUT,
                  what="Kestrune to close")
+        # The installer ends by itself after its last page, removing its
+        # plug-in folder from Temp on the way out: ending it here first would
+        # leave that folder behind.
+        wait_for(lambda: setup.poll() is not None, windows_packages.WINDOW_TIMEOUT, interval=0.5,
+                 what="the installer to end by itself")
     finally:
         stop(setup)
     prefix.wait()
