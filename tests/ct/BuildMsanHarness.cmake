@@ -4,10 +4,16 @@
 # leaks. Run by ctest (the build itself uses AddressSanitizer or
 # no sanitizer, which cannot be mixed with it).
 #   -DCLANG=<clang++> -DSOURCE_DIR=<repository> -DOUT=<folder>
-#   -DSOURCES=<list of tqvelmora/src files> -DFLAGS_avx2=... -DFLAGS_avx512=...
-#   -DFLAGS_avx512_vbmi=...
+#   -DSOURCES=<list of tqvelmora/src files> -DCPU_PATHS_X86=<the x86 paths>
+#   -DFLAGS_<path>=<its flags> for each of them
 #   (lists separated by "|", which ctest passes through)
-foreach(list SOURCES FLAGS_avx2 FLAGS_avx512 FLAGS_avx512_vbmi)
+cmake_minimum_required(VERSION 3.25) # IN_LIST, in a script too
+set(PATH_SOURCE "_(${CPU_PATHS_X86})$")
+string(REPLACE "|" ";" CPU_PATHS_X86 "${CPU_PATHS_X86}")
+foreach(list SOURCES ${CPU_PATHS_X86})
+    if(list IN_LIST CPU_PATHS_X86)
+        set(list FLAGS_${list})
+    endif()
     string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 file(MAKE_DIRECTORY ${OUT})
@@ -20,7 +26,7 @@ set(commands)
 foreach(source IN LISTS SOURCES)
     get_filename_component(name ${source} NAME_WE)
     set(flags)
-    if(name MATCHES "_(avx2|avx512|avx512_vbmi)$")
+    if(name MATCHES "${PATH_SOURCE}")
         set(flags ${FLAGS_${CMAKE_MATCH_1}})
     endif()
     set(object ${OUT}/${name}.o)
