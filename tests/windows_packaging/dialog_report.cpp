@@ -12,80 +12,16 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
+
+#include "WindowsOfImage.h"
 
 namespace {
 
-std::string Json(const std::wstring& text) {
-    std::string out = "\"";
-    for (wchar_t c : text) {
-        if (c == L'"' || c == L'\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        }
-    }
-    return out + "\"";
-}
-
-// WM_GETTEXT, which the system carries across processes; a hung window gives
-// an empty text instead of a hung report.
-std::wstring TextOf(HWND window) {
-    std::wstring text(65536, L'\0');
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                             2000, &length))
-        length = 0;
-    text.resize(length);
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[256] = L"";
-    GetClassNameW(window, name, 256);
-    return name;
-}
-
-std::wstring ImageOf(DWORD pid) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-    if (!process) return L"";
-    std::wstring path(MAX_PATH * 4, L'\0');
-    DWORD size = static_cast<DWORD>(path.size());
-    if (!QueryFullProcessImageNameW(process, 0, path.data(), &size)) size = 0;
-    CloseHandle(process);
-    path.resize(size);
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-struct Search {
-    std::wstring image;
-    std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectTopLevel(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<Search*>(parameter);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (_wcsicmp(ImageOf(pid).c_str(), search->image.c_str()) == 0) search->windows.push_back(window);
-    return TRUE;
-}
-
-BOOL CALLBACK CollectDescendants(HWND window, LPARAM parameter) {
-    reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(window);
-    return TRUE;
-}
+using namespace kestrune::testing;
 
 void Report(HWND window) {
-    std::vector<HWND> controls;
-    EnumChildWindows(window, CollectDescendants, reinterpret_cast<LPARAM>(&controls));
     std::string list;
-    for (HWND control : controls) {
+    for (HWND control : ControlsOf(window)) {
         const std::wstring className = ClassOf(control);
         const LONG type = GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
         const bool checkable =
@@ -109,8 +45,6 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "usage: dialog_report.exe <image file name>\n");
         return 2;
     }
-    Search search{argv[1], {}};
-    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
-    for (HWND window : search.windows) Report(window);
+    for (HWND window : WindowsOfImage(argv[1])) Report(window);
     return 0;
 }

@@ -18,80 +18,19 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cwchar>
 #include <string>
 #include <vector>
 
+#include "WindowsOfImage.h"
+
 namespace {
 
-std::string Json(const std::wstring& text) {
-    std::string out = "\"";
-    for (wchar_t c : text) {
-        if (c == L'"' || c == L'\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        }
-    }
-    return out + "\"";
-}
+using namespace kestrune::testing;
 
 std::string Handle(HWND window) {
     char text[32];
     std::snprintf(text, sizeof text, "\"0x%llx\"", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
     return text;
-}
-
-std::wstring TextOf(HWND window) {
-    // WM_GETTEXT is marshalled across processes for every window.
-    std::wstring text(4096, L'\0');
-    const LRESULT length = SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                                               SMTO_ABORTIFHUNG, 2000, nullptr)
-                               ? static_cast<LRESULT>(wcslen(text.c_str()))
-                               : 0;
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[256] = L"";
-    GetClassNameW(window, name, 256);
-    return name;
-}
-
-std::wstring ImageOf(DWORD pid) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-    if (!process) return L"";
-    std::wstring path(MAX_PATH * 4, L'\0');
-    DWORD size = static_cast<DWORD>(path.size());
-    if (!QueryFullProcessImageNameW(process, 0, path.data(), &size)) size = 0;
-    CloseHandle(process);
-    path.resize(size);
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-struct Search {
-    std::wstring image;
-    std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectTopLevel(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<Search*>(parameter);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (_wcsicmp(ImageOf(pid).c_str(), search->image.c_str()) == 0) search->windows.push_back(window);
-    return TRUE;
-}
-
-BOOL CALLBACK CollectChildren(HWND window, LPARAM parameter) {
-    reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(window);
-    return TRUE;
 }
 
 void Report(HWND window) {
@@ -106,8 +45,7 @@ void Report(HWND window) {
     // Wine's screen coordinates are those of the X root window.
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    std::vector<HWND> children;
-    EnumChildWindows(window, CollectChildren, reinterpret_cast<LPARAM>(&children));
+    const std::vector<HWND> children = ControlsOf(window);
 
     std::wstring text, focus;
     bool icon = false;
@@ -157,9 +95,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "usage: window_report.exe <image file name>\n");
         return 2;
     }
-    Search search{argv[1], {}};
-    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
-    for (HWND window : search.windows) Report(window);
+    for (HWND window : WindowsOfImage(argv[1])) Report(window);
     std::fflush(stdout);
     return 0;
 }
