@@ -1,5 +1,4 @@
 // The portable path's kernels: plain C++ on 64-bit words, for any CPU.
-#include "cpu_features.h"
 #include "des_serial.h"
 #include "des_short_inputs.h"
 #include "kernel_table.h"
@@ -22,6 +21,8 @@ constexpr Kernels kTable = {
 
 } // namespace
 
-const Kernels* kernels_portable() { return runs(kCompiledFor) ? &kTable : nullptr; }
+// Every CPU runs it, whatever cpuid reports (or cannot): the choice falls
+// back to it.
+const Kernels* kernels_portable() { return &kTable; }
 
 } // namespace tqv::cpu
