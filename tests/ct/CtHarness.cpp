@@ -3,7 +3,7 @@
 // runs on them, and any branch or memory address that depends on them is
 // reported as a use of an uninitialised value. The library marks the few
 // values it makes public on purpose (a verdict, a length) defined again
-// (tqv_declassify, ct.h); nothing else tells it that it is being checked.
+// (tqv::ct::declassify, ct.h); nothing else tells it that it is being checked.
 //
 // usage: ct_harness <check> [path]
 //   one check per operation, every secret argument secret (the key, the IV,

@@ -1,12 +1,12 @@
 // Constant-time helpers. Secret data (keys, IVs, decrypted data) only flows
 // through arithmetic and masks; a value derived from it may steer a branch or
-// an index only after it has passed through tqv_declassify, which marks the
+// an index only after it has passed through ct::declassify, which marks the
 // one place where it becomes public (the final validity flag of a check, the
 // length it yields, which bytes of a text are its terminator).
 //
 // The constant-time checks run the shipped library with the secrets marked
 // undefined, under valgrind's memcheck (portable and AVX2 paths) or built
-// with MemorySanitizer (every path). tqv_declassify tells the checker that
+// with MemorySanitizer (every path). ct::declassify tells the checker that
 // a value is public from there on: memcheck's client request, issued only
 // when the library runs under valgrind, or MemorySanitizer's unpoisoning in
 // the build made for that check. Where memcheck's header is missing (the
@@ -89,9 +89,6 @@ TQV_ALWAYS_INLINE void declassify_when(T* p) {
 }
 
 } // namespace tqv::ct
-
-// tqv_declassify(&x, sizeof x): x is public from here on.
-#define tqv_declassify(p, n) (static_cast<void>(n), ::tqv::ct::declassify(p))
 
 // The constant-time checks' test of themselves (tests/ct) builds the library
 // once more with TQVELMORA_PLANTED_LEAKS: each operation then holds a

@@ -17,7 +17,7 @@ Measured measure(const char* text) {
 Decoded decode_text(std::uint8_t* out, std::size_t capacity, const char* text) {
     const Pass pass = cpu::kernels().hex.decode_text(out, capacity, text);
     std::uint32_t digits = 1u & ~ct::mask_nonzero(pass.bad);
-    tqv_declassify(&digits, sizeof digits);
+    ct::declassify(&digits);
     Verdict verdict = Verdict::ok;
     if (!pass.fits)
         verdict = Verdict::too_long;

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// tqv_declassify: the scans make public which bytes of a block are zero,
+// ct::declassify: the scans make public which bytes of a block are zero,
 // which tells no more than the length of the text.
 #include "ct.h"
 

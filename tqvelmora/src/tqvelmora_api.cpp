@@ -51,7 +51,7 @@ bool decode_secret_hex(std::uint8_t* out, const char* text, std::size_t n) {
 // The digits may be secret; only the verdict steers a branch.
 int32_t measure_hex_input(const char* text, std::size_t maxBytes, std::size_t& bytes) {
     tqv::hex::Measured measured = tqv::hex::measure(text);
-    tqv_declassify(&measured.digits, sizeof measured.digits);
+    tqv::ct::declassify(&measured.digits);
     if (measured.length % 2 != 0 || !measured.digits) return TQV_E_BAD_HEX;
     if (measured.length / 2 > maxBytes) return TQV_E_BAD_LENGTH;
     bytes = measured.length / 2;
@@ -165,7 +165,7 @@ TQV_NEVER_INLINE int32_t unpad_bytes(uint8_t* output, int32_t outputCapacity, co
     const auto block = static_cast<std::uint32_t>(blockLength);
     TQV_PLANTED_LEAK("unpad_bytes", input + (inputLength - blockLength), block);
     tqv::pkcs7::Check check = tqv::pkcs7::check_last_block(input + (inputLength - blockLength), block);
-    tqv_declassify(&check, sizeof check);
+    tqv::ct::declassify(&check);
     if (!check.valid) return TQV_E_BAD_PADDING;
     const int32_t kept = inputLength - static_cast<int32_t>(check.count);
     if (outputCapacity < kept) return TQV_E_BUFFER_TOO_SHORT;
@@ -213,7 +213,7 @@ TQV_NEVER_INLINE int32_t unpad_hex(char* output, int32_t outputCapacity, const c
     TQV_PLANTED_LEAK("unpad_hex", last, block);
     tqv::pkcs7::Check check = tqv::pkcs7::check_last_block(last, static_cast<std::uint32_t>(block));
     tqv::secure_wipe(last, block);
-    tqv_declassify(&check, sizeof check);
+    tqv::ct::declassify(&check);
     if (!check.valid) return TQV_E_BAD_PADDING;
     const std::size_t keptDigits = 2 * (n - check.count);
     if (static_cast<std::size_t>(outputCapacity) < keptDigits) return TQV_E_BUFFER_TOO_SHORT;
