@@ -2,11 +2,13 @@
 // Whether other users could have put a library file where it is, or changed
 // it since. The rule is OpenSSH's for its keys: the file and every folder
 // above it, from the root down, must belong to root or to this user and be
-// writable by neither group nor others. A world-writable folder with the
-// sticky bit (/tmp) is refused as well: the bit keeps others from renaming
-// what is there, but not from putting their own files and folders there first,
-// and a program copied under it is a scratch copy, not a place that libraries
-// are installed to. Access control lists are not read (OpenSSH reads none).
+// writable by neither group nor others, with one exception that OpenSSH
+// does not make: a folder above the one that holds the file may be writable
+// by others if it is sticky, as /tmp is, because then nobody but an entry's
+// owner can remove or rename that entry, and the entry below it (a link
+// too) must belong to root or to this user. The file's own folder is never
+// let through when others can write to it. Access control lists are not read
+// (OpenSSH reads none).
 // POSIX only.
 
 #include <filesystem>
