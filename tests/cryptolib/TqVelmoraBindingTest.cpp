@@ -40,7 +40,14 @@ const std::string NotALibrary = "is not a valid 64-bit DLL";
 const std::string NotALibrary = "is not a shared library";
 #endif
 
-TEST(TqVelmoraBinding, LooksForTheFileTheBuildMakes) { EXPECT_EQ(TqVelmoraBinding::FileName, LibraryFile); }
+// The file of the library's SONAME on Linux, the DLL's name on Windows.
+TEST(TqVelmoraBinding, LooksForTheLibrarysPublicFileName) {
+#if defined(_WIN32)
+    EXPECT_STREQ(TqVelmoraBinding::FileName, "tqVelmora.dll");
+#else
+    EXPECT_STREQ(TqVelmoraBinding::FileName, "libtqVelmora.so.1");
+#endif
+}
 
 TEST(TqVelmoraBinding, EveryOperationReachesTheLibraryWithItsArgumentsAndItsResult) {
     TqVelmoraBinding binding({CompleteStub.parent_path()});
