@@ -18,8 +18,8 @@
 using kestrune::ClickDispatch;
 using kestrune::Form1Button;
 using kestrune::Text;
-using kestrune::testing::MB_ICONERROR;
-using kestrune::testing::MB_OK;
+using kestrune::testing::kBoxIconError;
+using kestrune::testing::kBoxOk;
 using kestrune::testing::RecordingMessageBoxes;
 
 Q_DECLARE_METATYPE(std::function<void()>)
@@ -151,7 +151,7 @@ void tst_ClickDispatch::handlerEnds() {
     if (boxShown) {
         QCOMPARE(QString::fromStdU16String(boxes.boxes()[0].text), text);
         QVERIFY(!boxes.boxes()[0].title.has_value()); // bears the application title
-        QCOMPARE(boxes.boxes()[0].flags, MB_ICONERROR);
+        QCOMPARE(boxes.boxes()[0].flags, kBoxIconError);
     }
     QCOMPARE(terminations.statuses,
              terminates ? std::vector<int>{kestrune::kUnexpectedErrorStatus} : std::vector<int>{});
@@ -213,7 +213,7 @@ void tst_ClickDispatch::failingBoxInsideTheHandlerIsNotAskedAgain() {
     Terminations terminations;
     ScriptedHandlers handlers;
     ClickDispatch dispatch(handlers, boxes, terminations.seam(), terminations.atOnceSeam());
-    PressBytes(dispatch, handlers, [&boxes] { boxes.show(u"Ciphertext = 00", u"Encryption Output", MB_OK); });
+    PressBytes(dispatch, handlers, [&boxes] { boxes.show(u"Ciphertext = 00", u"Encryption Output", kBoxOk); });
     QCOMPARE(boxes.calls, 2);
     QVERIFY(terminations.statuses.empty());
     QCOMPARE(terminations.atOnce, std::vector<int>{kestrune::kUnexpectedErrorStatus});

@@ -226,7 +226,7 @@ void tst_Form1::libraryUnavailableKeepsTheWindow() {
     QCOMPARE(f.boxes.boxes().size(), 1u);
     QCOMPARE(f.boxes.boxes()[0].text, kestrune::Text(u"libtqVelmora.so: cannot open shared object file"));
     QVERIFY(!f.boxes.boxes()[0].title.has_value());
-    QCOMPARE(f.boxes.boxes()[0].flags, kestrune::testing::MB_ICONERROR);
+    QCOMPARE(f.boxes.boxes()[0].flags, kestrune::testing::kBoxIconError);
     QVERIFY(f.terminations.empty());
     QVERIFY(f.form.isVisible());
     // Still usable: the other button works, and this one tries again.

@@ -103,8 +103,8 @@ void tst_QtMessageBoxes::iconFor_data() {
     QTest::addColumn<int>("flags");
     QTest::addColumn<QMessageBox::Icon>("icon");
 
-    QTest::newRow("MB_OK") << 0 << QMessageBox::NoIcon;
-    QTest::newRow("MB_ICONERROR") << 16 << QMessageBox::Critical;
+    QTest::newRow("kBoxOk") << 0 << QMessageBox::NoIcon;
+    QTest::newRow("kBoxIconError") << 16 << QMessageBox::Critical;
     QTest::newRow("error bit with others") << (16 | 32 | 1) << QMessageBox::Critical;
     QTest::newRow("other bits only") << (32 | 64 | 1) << QMessageBox::NoIcon;
     QTest::newRow("all bits") << -1 << QMessageBox::Critical;
@@ -124,8 +124,8 @@ void tst_QtMessageBoxes::show_data() {
     QTest::addColumn<QString>("windowTitle");
     QTest::addColumn<QMessageBox::Icon>("icon");
 
-    QTest::newRow("titled, MB_OK") << "Ciphertext = 0A1B" << true << "Encryption Output" << 0 << "Encryption Output"
-                                   << QMessageBox::NoIcon;
+    QTest::newRow("titled, kBoxOk") << "Ciphertext = 0A1B" << true << "Encryption Output" << 0 << "Encryption Output"
+                                    << QMessageBox::NoIcon;
     QTest::newRow("untitled error") << "libtqVelmora.so: not found" << false << QString() << 16 << "Kestrune"
                                     << QMessageBox::Critical;
     QTest::newRow("markup stays text") << "<b>x</b>" << false << QString() << 0 << "Kestrune" << QMessageBox::NoIcon;
@@ -196,7 +196,7 @@ void tst_QtMessageBoxes::onceMemoryRanShortOnlyTheLastReportIsShown() {
     bool refused = false;
     const SeenBox none = ShowAndInspect([&](QtMessageBoxes& boxes) {
         try {
-            boxes.show(u"Ciphertext = 00", u"Encryption Output", kestrune::testing::MB_OK);
+            boxes.show(u"Ciphertext = 00", u"Encryption Output", kestrune::testing::kBoxOk);
         } catch (const std::bad_alloc&) {
             refused = true;
         }

@@ -21,13 +21,13 @@
 namespace kestrune {
 namespace {
 
+using testing::kBoxIconError;
+using testing::kBoxOk;
 using testing::kCipherHex;
 using testing::kIvHex;
 using testing::kKeyHex;
 using testing::kPaddedHex;
 using testing::kPlaintextHex;
-using testing::MB_ICONERROR;
-using testing::MB_OK;
 using testing::Operation;
 using testing::ScriptedStep;
 using testing::ShownBox;
@@ -68,7 +68,7 @@ const std::vector<std::string> kSuccessfulCalls = {
     "PAD_UnpadBytes(out=in, cap=16, in=[" + kPaddedHex + "], len=16, block=8, options=0)",
 };
 
-const ShownBox kCiphertextBox{testing::Ascii("Ciphertext = " + kCipherHex), u"Encryption Output", MB_OK};
+const ShownBox kCiphertextBox{testing::Ascii("Ciphertext = " + kCipherHex), u"Encryption Output", kBoxOk};
 
 class BytesRoundTrip : public ::testing::Test {
 protected:
@@ -93,7 +93,8 @@ TEST_F(BytesRoundTrip, SuccessMakesEveryCallWithItsArgumentsAndShowsTwoBoxes) {
     boxes.onShow = [&](const ShownBox&) { callsBeforeBox.push_back(lib.calls().size()); };
     Run();
     EXPECT_EQ(lib.descriptions(), kSuccessfulCalls);
-    EXPECT_EQ(boxes.boxes(), (std::vector<ShownBox>{kCiphertextBox, {u"[Hello world!]", u"Decryption Output", MB_OK}}));
+    EXPECT_EQ(boxes.boxes(),
+              (std::vector<ShownBox>{kCiphertextBox, {u"[Hello world!]", u"Decryption Output", kBoxOk}}));
     // The ciphertext box comes after the hex conversion and before decryption.
     EXPECT_EQ(callsBeforeBox, (std::vector<std::size_t>{9, 11}));
 }
@@ -105,17 +106,17 @@ TEST_F(BytesRoundTrip, EachFailureShowsOneBoxWithTheResultOfTheCallThatFailed) {
         std::vector<ShownBox> boxes;
     };
     const std::vector<Row> rows = {
-        {4, 0, {{u"Unable to pad the plaintext. Error = 0", std::nullopt, MB_ICONERROR}}},
-        {4, -6, {{u"Unable to pad the plaintext. Error = -6", std::nullopt, MB_ICONERROR}}},
-        {5, 0, {{u"Unable to pad the plaintext. Error = 0", std::nullopt, MB_ICONERROR}}},
-        {5, -3, {{u"Unable to pad the plaintext. Error = -3", std::nullopt, MB_ICONERROR}}},
-        {6, -9, {{u"Encryption failed. Error = -9", std::nullopt, MB_ICONERROR}}},
-        {6, 1, {{u"Encryption failed. Error = 1", std::nullopt, MB_ICONERROR}}},
-        {6, -2147483647 - 1, {{u"Encryption failed. Error = -2147483648", std::nullopt, MB_ICONERROR}}},
-        {9, -11, {kCiphertextBox, {u"Decryption failed. Error = -11", std::nullopt, MB_OK}}},
-        {9, 2147483647, {kCiphertextBox, {u"Decryption failed. Error = 2147483647", std::nullopt, MB_OK}}},
-        {10, -8, {kCiphertextBox, {u"Decryption failed. Error = -8", std::nullopt, MB_OK}}},
-        {10, -1, {kCiphertextBox, {u"Decryption failed. Error = -1", std::nullopt, MB_OK}}},
+        {4, 0, {{u"Unable to pad the plaintext. Error = 0", std::nullopt, kBoxIconError}}},
+        {4, -6, {{u"Unable to pad the plaintext. Error = -6", std::nullopt, kBoxIconError}}},
+        {5, 0, {{u"Unable to pad the plaintext. Error = 0", std::nullopt, kBoxIconError}}},
+        {5, -3, {{u"Unable to pad the plaintext. Error = -3", std::nullopt, kBoxIconError}}},
+        {6, -9, {{u"Encryption failed. Error = -9", std::nullopt, kBoxIconError}}},
+        {6, 1, {{u"Encryption failed. Error = 1", std::nullopt, kBoxIconError}}},
+        {6, -2147483647 - 1, {{u"Encryption failed. Error = -2147483648", std::nullopt, kBoxIconError}}},
+        {9, -11, {kCiphertextBox, {u"Decryption failed. Error = -11", std::nullopt, kBoxOk}}},
+        {9, 2147483647, {kCiphertextBox, {u"Decryption failed. Error = 2147483647", std::nullopt, kBoxOk}}},
+        {10, -8, {kCiphertextBox, {u"Decryption failed. Error = -8", std::nullopt, kBoxOk}}},
+        {10, -1, {kCiphertextBox, {u"Decryption failed. Error = -1", std::nullopt, kBoxOk}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "step " << row.failingStep << " returns " << row.result);
@@ -155,7 +156,7 @@ TEST_F(BytesRoundTrip, WhatTheUnpaddingKeepsIsShownBetweenBrackets) {
         }
         RoundTripContext context{rowLib, settings, rowBoxes};
         RunBytesRoundTrip(context);
-        EXPECT_EQ(rowBoxes.boxes(), (std::vector<ShownBox>{kCiphertextBox, {row.shown, u"Decryption Output", MB_OK}}));
+        EXPECT_EQ(rowBoxes.boxes(), (std::vector<ShownBox>{kCiphertextBox, {row.shown, u"Decryption Output", kBoxOk}}));
     }
 }
 
@@ -214,15 +215,15 @@ TEST_F(BytesRoundTrip, AFillingCountBelowTheSizeGoesToTheCipherWhileTheHexShowsT
     calls[10] = "PAD_UnpadBytes(out=in, cap=8, in=[" + kPaddedHex.substr(0, 16) + "], len=8, block=8, options=0)";
     EXPECT_EQ(lib.descriptions(), calls);
     EXPECT_EQ(boxes.boxes(),
-              (std::vector<ShownBox>{{testing::Ascii("Ciphertext = " + ciphered), u"Encryption Output", MB_OK},
-                                     {u"[Hello wo]", u"Decryption Output", MB_OK}}));
+              (std::vector<ShownBox>{{testing::Ascii("Ciphertext = " + ciphered), u"Encryption Output", kBoxOk},
+                                     {u"[Hello wo]", u"Decryption Output", kBoxOk}}));
 }
 
 TEST_F(BytesRoundTrip, KeyAndIvThatAreNotTwentyFourAndEightBytesEndTheRunBeforeAnyCipherCall) {
     using testing::RawFromHex;
     const ShownBox keyBox{u"The setting TestKeyHex must give a 24-byte key (48 hex digits).", std::nullopt,
-                          MB_ICONERROR};
-    const ShownBox ivBox{u"The setting TestIvHex must give an 8-byte IV (16 hex digits).", std::nullopt, MB_ICONERROR};
+                          kBoxIconError};
+    const ShownBox ivBox{u"The setting TestIvHex must give an 8-byte IV (16 hex digits).", std::nullopt, kBoxIconError};
     const std::vector<ScriptedStep> goodKey = {Step(Operation::CNV_BytesFromHexStr, 24),
                                                Step(Operation::CNV_BytesFromHexStr, 24, RawFromHex(kKeyHex))};
     const std::vector<ScriptedStep> goodIv = {Step(Operation::CNV_BytesFromHexStr, 8),
@@ -326,8 +327,8 @@ TEST_F(BytesRoundTrip, ErrorsPassToTheCallerExceptInsideHexFromBytes) {
         for (const ScriptedStep& step : steps) rowLib.expect(step);
         RoundTripContext context{rowLib, settings, rowBoxes};
         RunBytesRoundTrip(context);
-        EXPECT_EQ(rowBoxes.boxes(), (std::vector<ShownBox>{{u"Ciphertext = ", u"Encryption Output", MB_OK},
-                                                           {u"[Hello world!]", u"Decryption Output", MB_OK}}));
+        EXPECT_EQ(rowBoxes.boxes(), (std::vector<ShownBox>{{u"Ciphertext = ", u"Encryption Output", kBoxOk},
+                                                           {u"[Hello world!]", u"Decryption Output", kBoxOk}}));
     }
 }
 

@@ -21,13 +21,13 @@
 namespace kestrune {
 namespace {
 
+using testing::kBoxIconError;
+using testing::kBoxOk;
 using testing::kCipherHex;
 using testing::kIvHex;
 using testing::kKeyHex;
 using testing::kPaddedHex;
 using testing::kPlaintextHex;
-using testing::MB_ICONERROR;
-using testing::MB_OK;
 using testing::Operation;
 using testing::ScriptedStep;
 using testing::ShownBox;
@@ -64,8 +64,8 @@ const std::vector<std::string> kSuccessfulCalls = {
     "CNV_BytesFromHexStr(out=[" + std::string(24, '0') + "], cap=12, in=\"" + kPlaintextHex + "\")",
 };
 
-const ShownBox kCiphertextBox{testing::Ascii("Ciphertext = " + kCipherHex), u"Encryption Output", MB_OK};
-const ShownBox kHelloBox{u"[Hello world!]", u"Decryption Output", MB_OK};
+const ShownBox kCiphertextBox{testing::Ascii("Ciphertext = " + kCipherHex), u"Encryption Output", kBoxOk};
+const ShownBox kHelloBox{u"[Hello world!]", u"Decryption Output", kBoxOk};
 
 struct ScriptedRun {
     explicit ScriptedRun(const std::vector<ScriptedStep>& steps) {
@@ -116,14 +116,14 @@ TEST(HexRoundTrip, EachFailureShowsItsBoxesWithFlagsZeroAndNothingAfter) {
         std::vector<ShownBox> boxes;
     };
     const Row rows[] = {
-        {"encryption refused", 4, -9, {{u"Encryption failed. Error = -9", std::nullopt, MB_OK}}},
-        {"encryption, positive code", 4, 3, {{u"Encryption failed. Error = 3", std::nullopt, MB_OK}}},
-        {"decryption refused", 5, -4, {kCiphertextBox, {u"Decryption failed. Error = -4", std::nullopt, MB_OK}}},
-        {"unpadding refused", 6, -8, {kCiphertextBox, {u"Decryption failed", std::nullopt, MB_OK}}},
+        {"encryption refused", 4, -9, {{u"Encryption failed. Error = -9", std::nullopt, kBoxOk}}},
+        {"encryption, positive code", 4, 3, {{u"Encryption failed. Error = 3", std::nullopt, kBoxOk}}},
+        {"decryption refused", 5, -4, {kCiphertextBox, {u"Decryption failed. Error = -4", std::nullopt, kBoxOk}}},
+        {"unpadding refused", 6, -8, {kCiphertextBox, {u"Decryption failed", std::nullopt, kBoxOk}}},
         // A count as long as the input cannot be a success: the result would
         // be the whole decrypted hex.
-        {"unpadding keeps everything", 6, 32, {kCiphertextBox, {u"Decryption failed", std::nullopt, MB_OK}}},
-        {"unpadding keeps more than everything", 6, 40, {kCiphertextBox, {u"Decryption failed", std::nullopt, MB_OK}}},
+        {"unpadding keeps everything", 6, 32, {kCiphertextBox, {u"Decryption failed", std::nullopt, kBoxOk}}},
+        {"unpadding keeps more than everything", 6, 40, {kCiphertextBox, {u"Decryption failed", std::nullopt, kBoxOk}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -136,13 +136,13 @@ TEST(HexRoundTrip, EachFailureShowsItsBoxesWithFlagsZeroAndNothingAfter) {
 TEST(HexRoundTrip, UnpaddingToNothingIsASuccess) {
     std::vector<ScriptedStep> steps = FailingAt(6, 0); // TextFromHex of the empty text asks nothing
     ScriptedRun run(steps);
-    EXPECT_EQ(run.boxes.boxes(), (std::vector<ShownBox>{kCiphertextBox, {u"[]", u"Decryption Output", MB_OK}}));
+    EXPECT_EQ(run.boxes.boxes(), (std::vector<ShownBox>{kCiphertextBox, {u"[]", u"Decryption Output", kBoxOk}}));
     EXPECT_EQ(run.lib.descriptions(), FirstCalls(7));
 }
 
 TEST(HexRoundTrip, AFailedTextFromHexShowsEmptyBrackets) {
     ScriptedRun run(FailingAt(7, -4));
-    EXPECT_EQ(run.boxes.boxes(), (std::vector<ShownBox>{kCiphertextBox, {u"[]", u"Decryption Output", MB_OK}}));
+    EXPECT_EQ(run.boxes.boxes(), (std::vector<ShownBox>{kCiphertextBox, {u"[]", u"Decryption Output", kBoxOk}}));
 }
 
 TEST(HexRoundTrip, AFailedPaddingGoesOnWithTheEmptyText) {
@@ -153,7 +153,7 @@ TEST(HexRoundTrip, AFailedPaddingGoesOnWithTheEmptyText) {
         steps.push_back(Step(Operation::TDEA_HexMode, -5));
         ScriptedRun run(steps);
         EXPECT_EQ(run.lib.descriptions().back(), "TDEA_HexMode(out=\"\", in=\"\", " + keyAndIv);
-        EXPECT_EQ(run.boxes.boxes(), (std::vector<ShownBox>{{u"Encryption failed. Error = -5", std::nullopt, MB_OK}}));
+        EXPECT_EQ(run.boxes.boxes(), (std::vector<ShownBox>{{u"Encryption failed. Error = -5", std::nullopt, kBoxOk}}));
     }
     {
         // If the library accepts the empty input, the run goes on to the
@@ -166,8 +166,8 @@ TEST(HexRoundTrip, AFailedPaddingGoesOnWithTheEmptyText) {
         const std::vector<std::string> calls = run.lib.descriptions();
         ASSERT_EQ(calls.size(), 7u);
         EXPECT_EQ(calls[6], "PAD_UnpadHex(out=\"\", cap=0, in=\"\", block=8, options=0)");
-        EXPECT_EQ(run.boxes.boxes(), (std::vector<ShownBox>{{u"Ciphertext = ", u"Encryption Output", MB_OK},
-                                                            {u"Decryption failed", std::nullopt, MB_OK}}));
+        EXPECT_EQ(run.boxes.boxes(), (std::vector<ShownBox>{{u"Ciphertext = ", u"Encryption Output", kBoxOk},
+                                                            {u"Decryption failed", std::nullopt, kBoxOk}}));
     }
 }
 
@@ -177,7 +177,7 @@ TEST(HexRoundTrip, AFailedPlaintextHexStillGoesToThePadding) {
     steps.push_back(Step(Operation::TDEA_HexMode, -4));
     ScriptedRun run(steps);
     EXPECT_EQ(run.lib.descriptions()[1], "PAD_HexBlock(out=\"\", cap=0, in=\"\", block=8, options=0)");
-    EXPECT_EQ(run.boxes.boxes(), (std::vector<ShownBox>{{u"Encryption failed. Error = -4", std::nullopt, MB_OK}}));
+    EXPECT_EQ(run.boxes.boxes(), (std::vector<ShownBox>{{u"Encryption failed. Error = -4", std::nullopt, kBoxOk}}));
 }
 
 TEST(HexRoundTrip, TheSettingsGoToTheLibraryUnchecked) {
@@ -191,7 +191,7 @@ TEST(HexRoundTrip, TheSettingsGoToTheLibraryUnchecked) {
     RunHexRoundTrip(context);
     EXPECT_EQ(lib.descriptions().back(), "TDEA_HexMode(out=\"" + kBlanks32 + "\", in=\"" + kPaddedHex +
                                              "\", key=\"ABC\", dir=-1, mode=\"CBC\", iv=\"\")");
-    EXPECT_EQ(boxes.boxes(), (std::vector<ShownBox>{{u"Encryption failed. Error = -9", std::nullopt, MB_OK}}));
+    EXPECT_EQ(boxes.boxes(), (std::vector<ShownBox>{{u"Encryption failed. Error = -9", std::nullopt, kBoxOk}}));
 }
 
 TEST(HexRoundTrip, TheDecryptingCallSeesTheCiphertextAsTheEncryptingCallLeftIt) {

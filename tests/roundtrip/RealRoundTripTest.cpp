@@ -19,8 +19,8 @@
 namespace kestrune {
 namespace {
 
-using testing::MB_ICONERROR;
-using testing::MB_OK;
+using testing::kBoxIconError;
+using testing::kBoxOk;
 using testing::ShownBox;
 
 // Upper-case hex of des-ede3-cbc("Hello world!") with PKCS #7 padding.
@@ -51,8 +51,8 @@ const char* const kKeyHex = defaults::kTestKeyHex;
 const char* const kIvHex = defaults::kTestIvHex;
 
 std::vector<ShownBox> ExpectedBoxes(const std::string& ciphertextHex) {
-    return {{testing::Ascii("Ciphertext = " + ciphertextHex), u"Encryption Output", MB_OK},
-            {u"[Hello world!]", u"Decryption Output", MB_OK}};
+    return {{testing::Ascii("Ciphertext = " + ciphertextHex), u"Encryption Output", kBoxOk},
+            {u"[Hello world!]", u"Decryption Output", kBoxOk}};
 }
 
 class RealRoundTrips : public ::testing::Test {
@@ -90,8 +90,8 @@ TEST_F(RealRoundTrips, OtherKeysAgreeWithOpenSslToo) {
 
 TEST_F(RealRoundTrips, BadSettingsEndTheBytesRoundTripWithOneErrorBox) {
     const ShownBox keyBox{u"The setting TestKeyHex must give a 24-byte key (48 hex digits).", std::nullopt,
-                          MB_ICONERROR};
-    const ShownBox ivBox{u"The setting TestIvHex must give an 8-byte IV (16 hex digits).", std::nullopt, MB_ICONERROR};
+                          kBoxIconError};
+    const ShownBox ivBox{u"The setting TestIvHex must give an 8-byte IV (16 hex digits).", std::nullopt, kBoxIconError};
     struct Row {
         Text keyHex;
         Text ivHex;
@@ -126,7 +126,7 @@ TEST_F(RealRoundTrips, TheLibraryRefusesBadSettingsInTheHexRoundTrip) {
     RunHexRoundTrip(context);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].title, std::nullopt);
-    EXPECT_EQ(boxes.boxes()[0].flags, MB_OK);
+    EXPECT_EQ(boxes.boxes()[0].flags, kBoxOk);
     EXPECT_EQ(boxes.boxes()[0].text.rfind(u"Encryption failed. Error = -", 0), 0u);
 }
 
