@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the two Windows packages from a Windows build folder:
+# Makes the Windows packages from a Windows build folder:
 #   kestrune-<version>-win64.zip   one folder Kestrune-<version> that runs from
 #                                  wherever it is unpacked
 #   kestrune-<version>-setup.exe   the NSIS installer (packaging/windows/)
+#   tqvelmora-<version>-win64-sdk.zip  the library's SDK (package-windows-sdk.sh)
 # The version is the CMake project's, read from the build folder's cache, and
 # so is the homepage (KESTRUNE_HOMEPAGE_URL, which the environment's
 # KESTRUNE_HOMEPAGE_URL overrides) that the installer's entry names.
