@@ -33,6 +33,12 @@ cppflags=$(dpkg-buildflags --get CPPFLAGS)
 export CFLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags $prefix_map"
 export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags $prefix_map"
 export LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+# A fresh folder each time: only one that holds nothing, or an earlier
+# package build, is emptied.
+if [[ -e "$build" && ! -f "$build/CMakeCache.txt" && -n "$(ls -A "$build" 2>/dev/null)" ]]; then
+    echo "package.sh: $build holds files but no earlier package build; not emptied" >&2
+    exit 1
+fi
 rm -rf "$build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
       -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCH=OFF >/dev/null
