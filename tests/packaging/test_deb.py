@@ -165,6 +165,16 @@ class DebianPackages(unittest.TestCase):
         for path in shipped_layout.files_under(self.trees[PROGRAM]):
             self.assertNotIn("libtqVelmora", path)
 
+    def test_program_looks_where_the_library_package_puts_the_library(self):
+        # The program's second place is compiled in: it must be the folder in
+        # which libtqvelmora1 installs the file of the SONAME.
+        soname = f"libtqVelmora.so.{LAYOUT['soversion']}"
+        self.assertTrue(os.path.islink(os.path.join(self.trees[LIBRARY], "usr", LIBDIR, soname)))
+        with open(os.path.join(self.trees[PROGRAM], "usr", LAYOUT["bindir"], "kestrune"), "rb") as program:
+            strings = set(re.findall(rb"[\x20-\x7e]{4,}", program.read()))
+        self.assertIn(f"/usr/{LIBDIR}".encode(), strings)
+        self.assertIn(soname.encode(), strings)
+
     def test_binaries_stripped_of_debugging_information_and_comments(self):
         program = os.path.join(self.trees[PROGRAM], "usr", LAYOUT["bindir"], "kestrune")
         library = os.path.join(self.trees[LIBRARY], "usr", LIBDIR, f"libtqVelmora.so.{LAYOUT['library_version']}")
