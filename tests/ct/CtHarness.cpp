@@ -295,8 +295,8 @@ void CheckBytesMode() {
 
 // The key, the IV and the input text secret: their decoding and checks, the
 // key schedule, the cipher and the encoding of what it gives, into a
-// separate text and in place (where the output text's length is measured on
-// secret digits: memchr learns only where it ends, terminator-search.supp).
+// separate text and in place (where the output text is the secret input,
+// whose digits are not searched again for its terminator).
 void CheckHexMode() {
     const std::string key = kestrune::defaults::kTestKeyHex;
     const std::string iv = LowerCase(kestrune::defaults::kTestIvHex);

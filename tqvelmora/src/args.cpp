@@ -19,9 +19,9 @@ Mode parse_mode(const char* mode) {
 
 std::size_t bounded_length(const char* s, std::size_t limit) {
     // TDEA_HexMode measures its whole output text this way: memchr, not a
-    // loop a byte at a time, keeps that from costing more than the hex. When
-    // the output is the input, its digits are secret: what memchr learns of
-    // each byte, whether it is zero, gives only the text's length.
+    // loop a byte at a time, keeps that from costing more than the hex. The
+    // text is the caller's, not secret: in place, where it is the secret
+    // input, TDEA_HexMode knows its length already and does not call this.
     const void* end = std::memchr(s, 0, limit);
     return end == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(end) - s);
 }

@@ -262,7 +262,9 @@ TQV_NEVER_INLINE int32_t hex_mode(char* output, const char* inputHex, const char
         result = TQV_E_BAD_KEY;
     else if (m == Mode::cbc && !decode_secret_hex(chain, ivHex, kIvBytes))
         result = TQV_E_BAD_IV;
-    else if (tqv::args::bounded_length(output, digits) < digits)
+    // In place the output text is the input, measured above: its digits,
+    // which are secret, are not searched a second time.
+    else if (output != inputHex && tqv::args::bounded_length(output, digits) < digits)
         result = TQV_E_BUFFER_TOO_SHORT;
 
     if (result == TQV_OK) {
