@@ -93,6 +93,11 @@ function(tqvelmora_objects target)
     target_include_directories(${target} PUBLIC ${TQVELMORA_SOURCE_DIR})
     target_compile_definitions(${target} PRIVATE TQVELMORA_BUILDING
                                $<$<BOOL:${TQVELMORA_X86_PATHS}>:TQVELMORA_X86_PATHS>)
+    if(TQVELMORA_VALGRIND_REQUESTS)
+        # (tqvelmora/CMakeLists.txt)
+        target_compile_definitions(${target} PRIVATE TQVELMORA_VALGRIND_REQUESTS)
+        target_include_directories(${target} PRIVATE ${TQVELMORA_VALGRIND_INCLUDE_DIR})
+    endif()
     set_target_properties(${target} PROPERTIES
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON

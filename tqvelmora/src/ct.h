@@ -9,8 +9,9 @@
 // with MemorySanitizer (every path). ct::declassify tells the checker that
 // a value is public from there on: memcheck's client request, issued only
 // when the library runs under valgrind, or MemorySanitizer's unpoisoning in
-// the build made for that check. Where memcheck's header is missing (the
-// MinGW build) it is nothing at all.
+// the build made for that check. In a build without valgrind's requests
+// (TQVELMORA_VALGRIND_REQUESTS off, as in the MinGW build) it is nothing at
+// all.
 #ifndef TQVELMORA_CT_H
 #define TQVELMORA_CT_H
 
@@ -25,11 +26,10 @@
 #    include <sanitizer/msan_interface.h>
 #  endif
 #endif
-#if !defined(TQVELMORA_CT_MSAN) && defined(__has_include)
-#  if __has_include(<valgrind/memcheck.h>)
-#    define TQVELMORA_CT_MEMCHECK 1
-#    include <valgrind/memcheck.h>
-#  endif
+// The build decides (tqvelmora/CMakeLists.txt), never what is installed.
+#if !defined(TQVELMORA_CT_MSAN) && defined(TQVELMORA_VALGRIND_REQUESTS)
+#  define TQVELMORA_CT_MEMCHECK 1
+#  include <valgrind/memcheck.h>
 #endif
 
 namespace tqv::ct {
