@@ -17,17 +17,6 @@ namespace {
 
 Text FromUtf8(const char* message) { return TextFromUtf8(message); }
 
-bool IsOutOfMemory(const std::exception_ptr& error) {
-    if (!error) return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::bad_alloc&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // Writes text and a newline to stderr in UTF-8, a piece at a time, asking
 // for no memory (stderr has no buffer to allocate).
 void WriteToStandardError(const Text& text) noexcept {

@@ -16,12 +16,22 @@ Text Unexpected() { return u"An unexpected error ended " + Name(); }
 
 } // namespace
 
-Text UnexpectedErrorText(const std::exception_ptr& error) {
-    if (!error) return Unexpected() + u".";
+bool IsOutOfMemory(const std::exception_ptr& error) {
+    if (!error) return false;
     try {
         std::rethrow_exception(error);
     } catch (const std::bad_alloc&) {
-        return Name() + u" ran out of memory.";
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+Text UnexpectedErrorText(const std::exception_ptr& error) {
+    if (!error) return Unexpected() + u".";
+    if (IsOutOfMemory(error)) return Name() + u" ran out of memory.";
+    try {
+        std::rethrow_exception(error);
     } catch (const ImpossibleLibraryResult& impossible) {
         return TextFromUtf8(impossible.what());
     } catch (...) {
@@ -30,10 +40,9 @@ Text UnexpectedErrorText(const std::exception_ptr& error) {
 }
 
 Text UnexpectedErrorDetail(const std::exception_ptr& error) {
-    if (!error) return UnexpectedErrorText(error);
+    if (!error || IsOutOfMemory(error)) return UnexpectedErrorText(error);
     try {
         std::rethrow_exception(error);
-    } catch (const std::bad_alloc&) {
     } catch (const ImpossibleLibraryResult&) {
     } catch (const std::exception& other) {
         return Unexpected() + u": " + TextFromUtf8(other.what());

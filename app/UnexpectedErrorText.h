@@ -14,6 +14,10 @@ namespace kestrune {
 // and for no error at all (a null error).
 Text UnexpectedErrorText(const std::exception_ptr& error);
 
+// Whether error is a failed allocation (std::bad_alloc, or a kind of it), for
+// which the texts above say "ran out of memory".
+bool IsOutOfMemory(const std::exception_ptr& error);
+
 // What goes to stderr beside the box: the same, and for anything else also
 // the error's own message, for whoever reads the program's output.
 Text UnexpectedErrorDetail(const std::exception_ptr& error);
