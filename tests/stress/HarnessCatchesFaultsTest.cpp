@@ -2,13 +2,13 @@
 // fault here is a small, realistic slip put in front of the real library;
 // a short mixed run must report every one of them.
 
+#include "LetterCase.h"
 #include "LinkedTqVelmora.h"
 #include "MixedCalls.h"
 #include "tqVelmora.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -31,8 +31,11 @@ public:
     std::int32_t CNV_HexStrFromBytes(char* output, std::int32_t capacity, const std::uint8_t* input,
                                      std::int32_t length) override {
         const std::int32_t result = LinkedTqVelmora::CNV_HexStrFromBytes(output, capacity, input, length);
-        if (result > 0 && capacity > 0 && fault_ == Fault::LowerCaseHex)
-            for (std::int32_t i = 0; i < result; ++i) output[i] = static_cast<char>(std::tolower(output[i]));
+        if (result > 0 && capacity > 0 && fault_ == Fault::LowerCaseHex) {
+            const std::string lower =
+                kestrune::testing::LowerCase(std::string(output, static_cast<std::size_t>(result)));
+            std::memcpy(output, lower.data(), lower.size());
+        }
         if (result >= 0 && capacity > result && fault_ == Fault::ZeroAfterHex) output[result] = '\0';
         return result;
     }
