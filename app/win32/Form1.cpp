@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "Twips.h"
+#include "WideText.h"
 
 #include "KestruneResources.h"
 
@@ -18,8 +19,6 @@ constexpr DWORD kExtendedStyle = 0;
 
 // Buttons are child windows numbered from kFirstButtonId in tab order.
 constexpr int kFirstButtonId = 101;
-
-std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
 [[noreturn]] void Fail(const char* what) {
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
@@ -49,7 +48,7 @@ HWND CreateButton(HWND parent, HINSTANCE instance, const ButtonDescription& desc
     // WS_GROUP on the first: the buttons are one group, which the arrow keys
     // go round, as in a dialog box.
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY | (first ? WS_GROUP : 0);
-    HWND button = CreateWindowExW(0, L"BUTTON", Wide(description.caption).c_str(), style, 0, 0, 0, 0, parent,
+    HWND button = CreateWindowExW(0, L"BUTTON", WideText(description.caption).c_str(), style, 0, 0, 0, 0, parent,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (!button) Fail("CreateWindowExW(BUTTON)");
     return button;
@@ -66,7 +65,7 @@ Form1::Form1(HINSTANCE instance, ClickDispatch& presses) : presses_(presses) {
     RegisterClassOnce(instance, &Form1::WindowProcedure);
     // No position or size of its own: the system places the window, and its
     // size is set below once its DPI is known.
-    window_ = CreateWindowExW(kExtendedStyle, kClassName, Wide(kForm1.caption).c_str(), kStyle, CW_USEDEFAULT,
+    window_ = CreateWindowExW(kExtendedStyle, kClassName, WideText(kForm1.caption).c_str(), kStyle, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
     if (!window_) Fail("CreateWindowExW(Form1)");
     // Created in tab order.

@@ -4,6 +4,7 @@
 #include "Utf8Text.h"
 
 #include "Form1.h"
+#include "WideText.h"
 #include "Win32MessageBoxes.h"
 
 #include <windows.h>
@@ -26,8 +27,8 @@ int Run(HINSTANCE instance, int showCommand) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
-    const std::string name = kestrune::appinfo::kName;
-    kestrune::win32::Win32MessageBoxes boxes(std::wstring(name.begin(), name.end()));
+    kestrune::win32::Win32MessageBoxes boxes(
+        kestrune::win32::WideText(kestrune::TextFromUtf8(kestrune::appinfo::kName)));
     // After an unexpected error: leave the message loop with the status,
     // which wWinMain returns.
     kestrune::Program program(boxes, [](int status) { PostQuitMessage(status); });
@@ -69,8 +70,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         try {
             const kestrune::Text name = kestrune::TextFromUtf8(kestrune::appinfo::kName);
             const kestrune::Text text = StartFailure(name);
-            MessageBoxW(nullptr, std::wstring(text.begin(), text.end()).c_str(),
-                        std::wstring(name.begin(), name.end()).c_str(), MB_ICONERROR);
+            MessageBoxW(nullptr, kestrune::win32::WideText(text).c_str(), kestrune::win32::WideText(name).c_str(),
+                        MB_ICONERROR);
         } catch (...) {}
         return kestrune::kUnexpectedErrorStatus;
     }
