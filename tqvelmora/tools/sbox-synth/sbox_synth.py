@@ -19,8 +19,8 @@ sbox_recipes.txt; a search replaces a kept circuit only when it finds a
 smaller one (or as small with shorter chains or fewer live signals).
 Writing the header from the recipes takes a moment: every circuit is
 checked against its box on all 64 inputs, then put in an order that keeps
-few signals live (for lut3, with an operand that dies first where there is
-one, since vpternlog overwrites its first operand); the lut3 boxes are also
+few signals live (for lut3, with its latest operand first, the one that
+vpternlog passes on fastest); the lut3 boxes are also
 written two by two with their gates interleaved (PAIRED below).
 
 Usage: sbox_synth.py [--search [--seconds N] [--jobs N] [--gate-sets gates,lut3]]
@@ -135,23 +135,39 @@ def permute_lut(e, first):
     return ("lut", args[0], args[1], args[2], imm)
 
 
-def dying_first(exprs, outputs):
-    """vpternlog overwrites its first operand: a gate whose first operand is
-    used again later costs a register copy. Puts first, where there is one,
-    an operand that this gate uses for the last time."""
+# Cycles from an operand to vpternlog's result, measured on Zen 5: its
+# first operand (the one it overwrites) arrives two cycles before the
+# result, the other two three.
+LUT_FIRST_LATENCY, LUT_OTHER_LATENCY = 2, 3
+
+
+def latency_first(exprs, outputs):
+    """Puts first in each LUT gate the operand whose value comes latest, so
+    that the box's longest chain runs through the faster first operand
+    (LUT_FIRST_LATENCY); where the choice does not change when the gate's
+    result comes, an operand that this gate uses for the last time, which
+    spares a register copy (vpternlog overwrites its first operand)."""
     last = {}
     for k, e in enumerate(exprs):
         for a in operands(e):
             last[a] = 6 + k
     for o in outputs:
         last[o] = len(exprs) + 6
+    def result_ready(e, ready, first):
+        return max(ready[a] + (LUT_FIRST_LATENCY if q == first else LUT_OTHER_LATENCY)
+                   for q, a in enumerate(e[1:4]))
+
+    ready = {k: 0 for k in range(6)}
     result = []
     for k, e in enumerate(exprs):
-        if e[0] == "lut" and last.get(e[1]) != 6 + k:
-            for p in (1, 2):
-                if last.get(e[1 + p]) == 6 + k and e[1 + p] >= 6:
-                    e = permute_lut(e, p)
-                    break
+        if e[0] == "lut":
+            def rank(p):
+                dying = last.get(e[1 + p]) == 6 + k and e[1 + p] >= 6
+                return (result_ready(e, ready, p), not dying, p)
+            e = permute_lut(e, min(range(3), key=rank))
+            ready[6 + k] = result_ready(e, ready, 0)
+        else:
+            ready[6 + k] = 1 + max(ready[a] for a in operands(e))
         result.append(e)
     return result
 
@@ -249,7 +265,7 @@ def arrange(gs_name, exprs, outputs):
     """The circuit as the header lists it, and its most live signals."""
     exprs, outputs, peak = schedule(exprs, outputs)
     if gs_name == "lut3":
-        exprs = dying_first(exprs, outputs)
+        exprs = latency_first(exprs, outputs)
     return exprs, outputs, peak
 
 
