@@ -58,8 +58,13 @@ set(TQVELMORA_PATH_SOURCE "_(${_x86_paths})\\.cpp$")
 # The bitsliced kernels are long straight runs of independent gates: let the
 # compiler's first scheduling pass interleave neighbouring S-boxes, which
 # the CPU's scheduler window is too small to do.
+# The AVX2 kernel instead keeps the order of the generator's whole rounds
+# (sbox_round.py), which fits 16 registers: no expression forwarded into its
+# use at expansion (TER moves the loads) and no scheduling after register
+# allocation (measured 82% of the op-count limit, 76-78% with the flags above).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(TQVELMORA_BITSLICE_FLAGS -fschedule-insns -fsched-pressure)
+    set(TQVELMORA_BITSLICE_AVX2_FLAGS -fno-tree-ter -fno-schedule-insns2)
 endif()
 
 # tqvelmora_objects(target [source...]): an object library of the library's
@@ -80,7 +85,9 @@ function(tqvelmora_objects target)
                 continue()
             endif()
             set(options ${TQVELMORA_FLAGS_${CMAKE_MATCH_1}})
-            if(source MATCHES "^des_bitslice_")
+            if(source STREQUAL "des_bitslice_avx2.cpp")
+                list(APPEND options ${TQVELMORA_BITSLICE_AVX2_FLAGS})
+            elseif(source MATCHES "^des_bitslice_")
                 list(APPEND options ${TQVELMORA_BITSLICE_FLAGS})
             endif()
             set_source_files_properties(${file} TARGET_DIRECTORY ${target}

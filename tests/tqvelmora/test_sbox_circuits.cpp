@@ -133,6 +133,48 @@ TEST_P(SboxPairCircuits, MatchTheStandardsTablesOfBothBoxes) {
     expect_box(GetParam().first + 1, second);
 }
 
+// The whole-round functions for 16 registers: every box's inputs given in
+// its own order of lanes (box b's rotated by 8b), each output taken once.
+Word rotated(Word w, int by) { return by == 0 ? w : (w << by) | (w >> (64 - by)); }
+
+struct RoundInputs {
+    template <int kBox>
+    Word get(int m) const {
+        return rotated(input_word(m), 8 * kBox);
+    }
+};
+
+struct RoundOutputs {
+    Word (*y)[8][4];
+    int (*puts)[8][4];
+    template <int kBox>
+    void put(int j, Word v) const {
+        (*y)[kBox][j] = rotated(v, (64 - 8 * kBox) % 64);
+        ++(*puts)[kBox][j];
+    }
+};
+
+using RoundCircuit = void (*)(const RoundInputs&, const RoundOutputs&);
+
+struct RoundCase {
+    const char* name;
+    RoundCircuit circuit;
+};
+
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
+
+class SboxRoundCircuits : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(SboxRoundCircuits, ComputeEveryBoxOnAll64Inputs) {
+    Word y[8][4] = {};
+    int puts[8][4] = {};
+    GetParam().circuit(RoundInputs{}, RoundOutputs{&y, &puts});
+    for (int box = 0; box < 8; ++box) {
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(1, puts[box][j]) << "S" << box + 1 << ", output " << j + 1;
+        expect_box(box, y[box]);
+    }
+}
+
 namespace c = tqv::des::circuits;
 using G = TruthTableGates;
 
@@ -154,6 +196,11 @@ INSTANTIATE_TEST_SUITE_P(Generated, SboxPairCircuits,
                                            PairCase{"S5S6_lut3", 4, c::s56_lut3<G, Word>},
                                            PairCase{"S7S8_lut3", 6, c::s78_lut3<G, Word>}),
                          [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Generated, SboxRoundCircuits,
+                         ::testing::Values(RoundCase{"EvenRounds", c::round16_even<G, Word, RoundInputs, RoundOutputs>},
+                                           RoundCase{"OddRounds", c::round16_odd<G, Word, RoundInputs, RoundOutputs>}),
+                         [](const ::testing::TestParamInfo<RoundCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tqvtest

@@ -167,6 +167,34 @@ TQV_ALWAYS_INLINE void pairs_in_order(typename O::V* __restrict l, const typenam
     (round_box_pair<O, kFirsts>(l, r, sub), ...);
 }
 
+// A round's box inputs and outputs for round16_even and round16_odd
+// (des_sbox_circuits.h): input m of box kBox, loaded and keyed; output m of
+// box kBox XORed into l.
+template <class O>
+struct RoundInputs {
+    const typename O::V* r;
+    const std::int32_t* sub;
+    template <int kBox>
+    TQV_ALWAYS_INLINE typename O::V get(int m) const {
+        return O::xor_(O::load(r + kStateWord[kE[6 * kBox + m] - 1]), O::splat(sub[kSubkeyOffset[6 * kBox + m]]));
+    }
+};
+
+template <class O>
+struct RoundOutputs {
+    typename O::V* l;
+    template <int kBox>
+    TQV_ALWAYS_INLINE void put(int m, typename O::V y) const {
+        typename O::V* dst = l + kStateWord[kPInverse[4 * kBox + m]];
+        O::store(dst, O::xor_(O::load(dst), y));
+    }
+};
+
+// Words with kWholeRounds (16 registers) take the gates circuits a whole
+// round at a time, its boxes merged by the generator for those registers.
+template <class O>
+concept WholeRounds = O::kWholeRounds;
+
 // The three-input gates go two boxes at a time, S1 to S8 in the even rounds
 // and S8 to S1 in the odd ones (on Zen 5 some 8% fewer cycles per round than
 // the boxes in turn, and 1-2% fewer than the two orders above).
@@ -176,6 +204,10 @@ TQV_ALWAYS_INLINE void round(typename O::V* __restrict l, const typename O::V* _
         pairs_in_order<O, 6, 4, 2, 0>(l, r, sub);
     else if constexpr (kLut)
         pairs_in_order<O, 0, 2, 4, 6>(l, r, sub);
+    else if constexpr (WholeRounds<O> && kOdd)
+        circuits::round16_odd<O, typename O::V>(RoundInputs<O>{r, sub}, RoundOutputs<O>{l});
+    else if constexpr (WholeRounds<O>)
+        circuits::round16_even<O, typename O::V>(RoundInputs<O>{r, sub}, RoundOutputs<O>{l});
     else if constexpr (kOdd)
         boxes_in_order<O, kLut, 7, 4, 6, 5, 1, 3, 0, 2>(l, r, sub);
     else

@@ -17,6 +17,7 @@ namespace {
 struct Ymm {
     using V = __m256i;
     static constexpr std::size_t kLanes = 4;
+    static constexpr bool kWholeRounds = true; // see round16_even (des_sbox_circuits.h)
 
     static V load(const V* p) { return _mm256_loadu_si256(p); }
     static void store(V* p, V v) { _mm256_storeu_si256(p, v); }
