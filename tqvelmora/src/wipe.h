@@ -57,6 +57,7 @@ TQV_ALWAYS_INLINE void wipe_stack(std::size_t bytes) {
     wipe_stack_out_of_line(bytes);
 #endif
 }
+#undef TQV_WIPE_STACK_TOP
 
 // Wipes an object (a key schedule, a block buffer) in full.
 template <typename T>
