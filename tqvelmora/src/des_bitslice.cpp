@@ -13,15 +13,16 @@
 namespace tqv::des {
 namespace {
 
-// Below the frame that calls a kernel, what the kernel's own frames held
-// (register spills of state and key words) is overwritten before return.
-// Larger than any kernel's frames, whose work area is this frame's.
-constexpr std::size_t kKernelStack = 4096;
-
+// Below this frame, what the kernel's own frames held (register spills of
+// state and key words) is overwritten before return, as deep as the path's
+// kernel goes; the kernel wipes the part of the work area it used. The
+// operation's wipe after the call covers the frames above the work area
+// and this frame's top words; so no byte is wiped twice but the work
+// area's top, which the narrower paths leave unused.
 void run_kernel(const cpu::Kernels& kernels, const BitsliceJob& job) {
     std::uint8_t work[kBitsliceWorkBytes];
     kernels.bitslice(job, work);
-    wipe_stack(kKernelStack);
+    wipe_stack(kernels.stack.bitslice);
 }
 
 // Bit j of C||D (0 = C's first) as the mask of that key bit; k holds the

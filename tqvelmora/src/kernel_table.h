@@ -13,6 +13,7 @@
 #include "des_bitslice.h"
 #include "des_key_schedule.h"
 #include "hex_kernels.h"
+#include "stack_depths.h"
 
 namespace tqv::cpu {
 
@@ -51,6 +52,9 @@ struct Kernels {
 
     // The bitsliced batch (des_bitslice.h): ECB and CBC decryption.
     void (*bitslice)(const des::BitsliceJob& job, std::uint8_t* work);
+
+    // How deep the calls on this path write the stack (stack_depths.h).
+    StackDepths stack;
 };
 
 // Each path's table, or null where it cannot run here.

@@ -28,9 +28,10 @@ namespace {
 // Each operation does its work out of line, in the function of the same name
 // in lower case, and then zeroes the stack below its own frame: every frame
 // that held a secret, and every register spilled there, lies in reach of
-// tqv::wipe_stack. The cipher's calls go deepest.
-constexpr std::size_t kCipherStackBytes = 8 * 1024;
-constexpr std::size_t kCodecStackBytes = 1024;
+// tqv::wipe_stack, as deep as the chosen path's calls of that kind go
+// (stack_depths.h). The bitsliced kernel's frames, deeper still, are wiped
+// by the frame that calls it.
+const tqv::cpu::StackDepths& stack_depths() { return tqv::cpu::kernels().stack; }
 
 constexpr std::size_t kKeyBytes = 24;
 constexpr std::size_t kIvBytes = 8;
@@ -287,7 +288,7 @@ TQV_NEVER_INLINE int32_t hex_mode(char* output, const char* inputHex, const char
             at += 2 * bytes;
             blocks -= now;
         }
-        tqv::secure_wipe(piece);
+        tqv::secure_wipe(piece, inputBytes < sizeof piece ? inputBytes : sizeof piece); // what the pieces used
         modeKey.wipe();
     }
     tqv::secure_wipe(key);
@@ -299,52 +300,52 @@ TQV_NEVER_INLINE int32_t hex_mode(char* output, const char* inputHex, const char
 
 int32_t CNV_HexStrFromBytes(char* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength) {
     const int32_t result = hex_str_from_bytes(output, outputCapacity, input, inputLength);
-    tqv::wipe_stack(kCodecStackBytes);
+    tqv::wipe_stack(stack_depths().codec);
     return result;
 }
 
 int32_t CNV_BytesFromHexStr(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
     const int32_t result = bytes_from_hex_str(output, outputCapacity, inputHex);
-    tqv::wipe_stack(kCodecStackBytes);
+    tqv::wipe_stack(stack_depths().codec);
     return result;
 }
 
 int32_t PAD_BytesBlock(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
                        int32_t blockLength, int32_t options) {
     const int32_t result = pad_bytes_block(output, outputCapacity, input, inputLength, blockLength, options);
-    tqv::wipe_stack(kCodecStackBytes);
+    tqv::wipe_stack(stack_depths().codec);
     return result;
 }
 
 int32_t PAD_UnpadBytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
                        int32_t blockLength, int32_t options) {
     const int32_t result = unpad_bytes(output, outputCapacity, input, inputLength, blockLength, options);
-    tqv::wipe_stack(kCodecStackBytes);
+    tqv::wipe_stack(stack_depths().codec);
     return result;
 }
 
 int32_t PAD_HexBlock(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
     const int32_t result = pad_hex_block(output, outputCapacity, inputHex, blockLength, options);
-    tqv::wipe_stack(kCodecStackBytes);
+    tqv::wipe_stack(stack_depths().codec);
     return result;
 }
 
 int32_t PAD_UnpadHex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
     const int32_t result = unpad_hex(output, outputCapacity, inputHex, blockLength, options);
-    tqv::wipe_stack(kCodecStackBytes);
+    tqv::wipe_stack(stack_depths().codec);
     return result;
 }
 
 int32_t TDEA_BytesMode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key, int32_t direction,
                        const char* mode, const uint8_t* iv) {
     const int32_t result = bytes_mode(output, input, length, key, direction, mode, iv);
-    tqv::wipe_stack(kCipherStackBytes);
+    tqv::wipe_stack(stack_depths().bytes_mode);
     return result;
 }
 
 int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int32_t direction, const char* mode,
                      const char* ivHex) {
     const int32_t result = hex_mode(output, inputHex, keyHex, direction, mode, ivHex);
-    tqv::wipe_stack(kCipherStackBytes);
+    tqv::wipe_stack(stack_depths().hex_mode);
     return result;
 }

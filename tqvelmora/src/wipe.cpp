@@ -18,7 +18,7 @@ void secure_wipe(void* p, std::size_t n) {
 #endif
 }
 
-TQV_NEVER_INLINE void wipe_stack(std::size_t bytes) {
+TQV_NEVER_INLINE void wipe_stack_out_of_line(std::size_t bytes) {
     // A frame of the largest size asked for, laid where the callee's was.
     constexpr std::size_t kMax = 16384;
     unsigned char area[kMax];
