@@ -10,7 +10,7 @@ namespace {
 // Makes the whole region usable: Windows commits a thread's stack a page at
 // a time as it is probed in order, which the compiler does for this frame.
 __attribute__((noinline)) void reach_painted_depth() {
-    volatile unsigned char frame[kPaintedBytes + 8192];
+    volatile unsigned char frame[kPaintedBytesMost + 8192];
     frame[0] = 0;
     frame[sizeof frame - 1] = 0;
 }
@@ -19,21 +19,21 @@ __attribute__((noinline)) void reach_painted_depth() {
 // all without a call of its own below the stack pointer. Not instrumented:
 // AddressSanitizer would check the region's shadow, which frames long gone
 // may have left poisoned.
-__attribute__((noinline, no_sanitize("address"))) void paint_call_copy(std::uint8_t paint, void (*call)(void*),
-                                                                       void* context, std::uint8_t* copy) {
+__attribute__((noinline, no_sanitize("address"))) void
+paint_call_copy(std::uint8_t paint, void (*call)(void*), void* context, std::uint8_t* copy, std::size_t painted) {
     std::uintptr_t sp;
     __asm__ volatile("mov %%rsp, %0" : "=r"(sp));
-    const std::uintptr_t low = sp - kPaintedBytes;
+    const std::uintptr_t low = sp - painted;
     {
         void* to = reinterpret_cast<void*>(low);
-        std::size_t n = kPaintedBytes;
+        std::size_t n = painted;
         __asm__ volatile("rep stosb" : "+D"(to), "+c"(n) : "a"(paint) : "memory");
     }
     call(context);
     {
         const void* from = reinterpret_cast<const void*>(low);
         void* to = copy;
-        std::size_t n = kPaintedBytes;
+        std::size_t n = painted;
         __asm__ volatile("rep movsb" : "+S"(from), "+D"(to), "+c"(n) : : "memory");
     }
 }
@@ -42,13 +42,19 @@ __attribute__((noinline, no_sanitize("address"))) void paint_call_copy(std::uint
 
 } // namespace
 
+std::size_t painted_bytes() {
+    const tqv::cpu::StackDepths& stack = tqv::cpu::kernels().stack;
+    const std::size_t deepest = std::max({stack.codec, stack.bytes_mode, stack.hex_mode}) + stack.bitslice;
+    return std::min(kPaintedBytesMost, deepest + 64 * 1024);
+}
+
 StackImage stack_after(std::uint8_t paint, void (*call)(void*), void* context) {
     StackImage image;
     image.paint = paint;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    image.bytes.resize(kPaintedBytes);
+    image.bytes.resize(painted_bytes());
     reach_painted_depth();
-    paint_call_copy(paint, call, context, image.bytes.data());
+    paint_call_copy(paint, call, context, image.bytes.data(), image.bytes.size());
     // The copy runs from the lowest address up; depth 1 is the highest.
     std::reverse(image.bytes.begin(), image.bytes.end());
 #else

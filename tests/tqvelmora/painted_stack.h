@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "stack_depths.h"
+#include "kernel_table.h"
 
 namespace tqvtest {
 
@@ -19,14 +19,13 @@ inline constexpr bool kCanPaintStack = true;
 inline constexpr bool kCanPaintStack = false;
 #endif
 
-// How far below the caller the stack is painted: far more than any call of
-// the library goes down (an instrumented build's wipe goes down a quarter
-// of a megabyte); footprint() says when a call came near the end of it.
-#if defined(TQV_STACK_INSTRUMENTED)
-inline constexpr std::size_t kPaintedBytes = tqv::cpu::kInstrumentedStackBytes + 64 * 1024;
-#else
-inline constexpr std::size_t kPaintedBytes = 64 * 1024;
-#endif
+// How far below the caller the stack is painted: 64 KiB below the deepest
+// that the chosen path's wipes reach (its table's figures, as the library
+// was built: an instrumented build's wipe goes down a quarter of a
+// megabyte), and never more than kPaintedBytesMost. footprint() says when a
+// call came near the end of it.
+inline constexpr std::size_t kPaintedBytesMost = tqv::cpu::kInstrumentedStackBytes + 64 * 1024;
+std::size_t painted_bytes();
 
 // The painted bytes after a call. Depth d is the byte d bytes below the
 // caller's stack pointer (1 is right below it).

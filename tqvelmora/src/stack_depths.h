@@ -3,14 +3,14 @@
 // (kernel_table.h) gives its own, since the paths' kernels keep frames of
 // different sizes. tests/tqvelmora/test_stack_wipe.cpp fails where a call
 // leaves anything deeper than its figure reaches. Each figure is the
-// deepest such a call went, in the g++ build and in the MinGW-w64 one,
-// whose Windows frames are a few hundred bytes deeper, with at least 500
-// bytes to spare (1 KiB for the bitsliced kernels, which are still being
-// tuned). Measured in January 2027, g++ 12 / MinGW-w64 GCC 12 (Linux,
-// Windows): TDEA_BytesMode 3.0 / 3.4 KiB, TDEA_HexMode 7.0 / 7.5 KiB
-// (its frame holds a piece of 4 KiB), codec up to 0.9 KiB (AVX2 hex
-// decoding), bitsliced kernels below their caller 0.5 / 0.7 KiB portable,
-// 1.1 / 1.5 KiB AVX2, 2.2 / 2.2 KiB AVX-512.
+// deepest such a call went in the g++ build, at least 500 bytes more
+// (about 1 KiB more for the bitsliced kernels), which also covers the
+// MinGW-w64 build, whose Windows frames go a few hundred bytes deeper.
+// Measured with g++ 12 / MinGW-w64 GCC 12 (Linux / Windows): TDEA_BytesMode
+// 3.0 / 3.4 KiB, TDEA_HexMode 7.0 / 7.5 KiB (its frame holds a piece of
+// 4 KiB), codec up to 0.9 KiB on Linux (AVX2 hex decoding), bitsliced
+// kernels below their caller 0.5 / 0.7 KiB portable, 1.1 / 1.5 KiB AVX2,
+// 2.2 / 2.2 KiB AVX-512.
 #ifndef TQVELMORA_STACK_DEPTHS_H
 #define TQVELMORA_STACK_DEPTHS_H
 
@@ -36,7 +36,6 @@ struct StackDepths {
 #  define TQV_STACK_INSTRUMENTED 1
 #endif
 
-#if defined(TQV_STACK_INSTRUMENTED)
 // Unoptimised code keeps every temporary of the inlined kernels in a slot
 // of its own, which AddressSanitizer pads with redzones: such frames went
 // down to 190 KiB (the AVX-512 batch; 160 KiB for a hex conversion).
@@ -44,12 +43,14 @@ struct StackDepths {
 // which reaches below the bitsliced kernel's frames too.
 inline constexpr std::size_t kInstrumentedStackBytes = 256 * 1024;
 
-constexpr StackDepths stack_depths(StackDepths) {
+// A path's figures for an optimised build, as this build uses them.
+#if defined(TQV_STACK_INSTRUMENTED)
+constexpr StackDepths for_this_build(StackDepths) {
     constexpr std::size_t all = kInstrumentedStackBytes;
     return {all, all, all, 0};
 }
 #else
-constexpr StackDepths stack_depths(StackDepths optimised) { return optimised; }
+constexpr StackDepths for_this_build(StackDepths optimised) { return optimised; }
 #endif
 
 } // namespace tqv::cpu
