@@ -96,7 +96,9 @@ protected:
     }
 
     void TearDown() override {
-        if (deepest_ > 0) std::printf("[ deepest  ] %s: %zu bytes below the caller\n", deepest_what_.c_str(), deepest_);
+        if (deepest_ > 0)
+            std::printf("[ written  ] %s: written or wiped down to %zu bytes below the caller\n", deepest_what_.c_str(),
+                        deepest_);
     }
 
     // Block counts that reach the one-block serial kernel, the lane kernel,
