@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "always_inline.h"
+#include "stack_depths.h"
 
 namespace tqv {
 
@@ -20,7 +21,11 @@ void secure_wipe(void* p, std::size_t n) {
 
 TQV_NEVER_INLINE void wipe_stack_out_of_line(std::size_t bytes) {
     // A frame of the largest size asked for, laid where the callee's was.
+#if defined(TQV_STACK_INSTRUMENTED)
+    constexpr std::size_t kMax = cpu::kInstrumentedStackBytes;
+#else
     constexpr std::size_t kMax = 16384;
+#endif
     unsigned char area[kMax];
     const std::size_t n = bytes < kMax ? bytes : kMax;
     secure_wipe(area + (kMax - n), n); // the top: nearest the caller

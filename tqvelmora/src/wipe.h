@@ -23,8 +23,11 @@ void secure_wipe(void* p, std::size_t n);
 // the zeros reach the word right below the frame (on Windows, the frame's
 // bottom 32 bytes, where the callees kept their register arguments). The
 // calling function calls others, so the compiler keeps nothing below its
-// stack pointer. Elsewhere a function of its own lays the area below its
-// frame.
+// stack pointer (no red zone is in use there). While the stack pointer is
+// moved, no unwinder can walk the frame; nothing there calls or throws.
+// Elsewhere a function of its own wipes an area of its frame, which starts
+// a few words below the calling frame (its return address and saved
+// registers lie between).
 void wipe_stack_out_of_line(std::size_t bytes);
 
 #if defined(_WIN32)
