@@ -13,12 +13,11 @@
 namespace tqv::des {
 namespace {
 
-// Below this frame, what the kernel's own frames held (register spills of
-// state and key words) is overwritten before return, as deep as the path's
-// kernel goes; the kernel wipes the part of the work area it used. The
+// Below this frame, the kernel's own frames (register spills of state and
+// key words) are overwritten before return, as deep as the path's kernel
+// goes. The kernel wipes the part of the work area it used, and the
 // operation's wipe after the call covers the frames above the work area
-// and this frame's top words; so no byte is wiped twice but the work
-// area's top, which the narrower paths leave unused.
+// and this frame's top words.
 void run_kernel(const cpu::Kernels& kernels, const BitsliceJob& job) {
     std::uint8_t work[kBitsliceWorkBytes];
     kernels.bitslice(job, work);

@@ -113,63 +113,11 @@ TQV_ALWAYS_INLINE void sbox(typename O::V (&x)[6], typename O::V (&y)[4]) {
 #undef TQV_BOX
 }
 
-// l ^= f(r, subkey) for one S-box; sub is the pass's ParallelKey::cd plus
-// the round's total shift, l and r the halves' first words (see
+// A round's box inputs and outputs: input m of the boxes from kBox on
+// (m = 6 is the next box's first), loaded and keyed; output m of the boxes
+// from kBox on XORed into l. sub is the pass's ParallelKey::cd plus the
+// round's total shift, l and r the halves' first words (see
 // kHalvesInterleave).
-template <class O, bool kLut, int kBox>
-TQV_ALWAYS_INLINE void round_box(typename O::V* __restrict l, const typename O::V* __restrict r,
-                                 const std::int32_t* sub) {
-    using V = typename O::V;
-    V x[6], y[4];
-    for (int m = 0; m < 6; ++m)
-        x[m] = O::xor_(O::load(r + kStateWord[kE[6 * kBox + m] - 1]), O::splat(sub[kSubkeyOffset[6 * kBox + m]]));
-    sbox<O, kLut, kBox>(x, y);
-    for (int m = 0; m < 4; ++m) {
-        V* dst = l + kStateWord[kPInverse[4 * kBox + m]];
-        O::store(dst, O::xor_(O::load(dst), y[m]));
-    }
-}
-
-// The order of the boxes in a round's code. Each box of a round takes its
-// inputs from six boxes of the round before: a round's first boxes should not
-// wait for the last ones of that round, whose chains of gates are still in
-// flight (logic takes two cycles on Zen 5), so the even and the odd rounds
-// take different orders. Chosen with a model of that overlap and measured on
-// Zen 5 (4% fewer cycles per round with AVX2's gates than S1..S8 in turn).
-template <class O, bool kLut, int... kBoxes>
-TQV_ALWAYS_INLINE void boxes_in_order(typename O::V* __restrict l, const typename O::V* __restrict r,
-                                      const std::int32_t* sub) {
-    (round_box<O, kLut, kBoxes>(l, r, sub), ...);
-}
-
-// Boxes kFirst and kFirst + 1 at once, their three-input gates interleaved
-// by the generator (des_sbox_circuits.h).
-template <class O, int kFirst>
-TQV_ALWAYS_INLINE void round_box_pair(typename O::V* __restrict l, const typename O::V* __restrict r,
-                                      const std::int32_t* sub) {
-    using V = typename O::V;
-    V x[12], y[8];
-    for (int m = 0; m < 12; ++m)
-        x[m] = O::xor_(O::load(r + kStateWord[kE[6 * kFirst + m] - 1]), O::splat(sub[kSubkeyOffset[6 * kFirst + m]]));
-    if constexpr (kFirst == 0) circuits::s12_lut3<O>(x, y);
-    if constexpr (kFirst == 2) circuits::s34_lut3<O>(x, y);
-    if constexpr (kFirst == 4) circuits::s56_lut3<O>(x, y);
-    if constexpr (kFirst == 6) circuits::s78_lut3<O>(x, y);
-    for (int m = 0; m < 8; ++m) {
-        V* dst = l + kStateWord[kPInverse[4 * kFirst + m]];
-        O::store(dst, O::xor_(O::load(dst), y[m]));
-    }
-}
-
-template <class O, int... kFirsts>
-TQV_ALWAYS_INLINE void pairs_in_order(typename O::V* __restrict l, const typename O::V* __restrict r,
-                                      const std::int32_t* sub) {
-    (round_box_pair<O, kFirsts>(l, r, sub), ...);
-}
-
-// A round's box inputs and outputs for round16_even and round16_odd
-// (des_sbox_circuits.h): input m of box kBox, loaded and keyed; output m of
-// box kBox XORed into l.
 template <class O>
 struct RoundInputs {
     const typename O::V* r;
@@ -190,6 +138,53 @@ struct RoundOutputs {
     }
 };
 
+// l ^= f(r, subkey) for one S-box.
+template <class O, bool kLut, int kBox>
+TQV_ALWAYS_INLINE void round_box(typename O::V* __restrict l, const typename O::V* __restrict r,
+                                 const std::int32_t* sub) {
+    const RoundInputs<O> in{r, sub};
+    const RoundOutputs<O> out{l};
+    typename O::V x[6], y[4];
+    for (int m = 0; m < 6; ++m) x[m] = in.template get<kBox>(m);
+    sbox<O, kLut, kBox>(x, y);
+    for (int m = 0; m < 4; ++m) out.template put<kBox>(m, y[m]);
+}
+
+// The order of the boxes in a round's code. Each box of a round takes its
+// inputs from six boxes of the round before: a round's first boxes should not
+// wait for the last ones of that round, whose chains of gates are still in
+// flight (logic takes two cycles on Zen 5), so the even and the odd rounds
+// take different orders. Chosen with a model of that overlap and measured on
+// Zen 5 (4% fewer cycles per round with AVX2's gates than S1..S8 in turn);
+// the portable words take them, the AVX2 words whole rounds (below).
+template <class O, bool kLut, int... kBoxes>
+TQV_ALWAYS_INLINE void boxes_in_order(typename O::V* __restrict l, const typename O::V* __restrict r,
+                                      const std::int32_t* sub) {
+    (round_box<O, kLut, kBoxes>(l, r, sub), ...);
+}
+
+// Boxes kFirst and kFirst + 1 at once, their three-input gates interleaved
+// by the generator (des_sbox_circuits.h).
+template <class O, int kFirst>
+TQV_ALWAYS_INLINE void round_box_pair(typename O::V* __restrict l, const typename O::V* __restrict r,
+                                      const std::int32_t* sub) {
+    const RoundInputs<O> in{r, sub};
+    const RoundOutputs<O> out{l};
+    typename O::V x[12], y[8];
+    for (int m = 0; m < 12; ++m) x[m] = in.template get<kFirst>(m);
+    if constexpr (kFirst == 0) circuits::s12_lut3<O>(x, y);
+    if constexpr (kFirst == 2) circuits::s34_lut3<O>(x, y);
+    if constexpr (kFirst == 4) circuits::s56_lut3<O>(x, y);
+    if constexpr (kFirst == 6) circuits::s78_lut3<O>(x, y);
+    for (int m = 0; m < 8; ++m) out.template put<kFirst>(m, y[m]);
+}
+
+template <class O, int... kFirsts>
+TQV_ALWAYS_INLINE void pairs_in_order(typename O::V* __restrict l, const typename O::V* __restrict r,
+                                      const std::int32_t* sub) {
+    (round_box_pair<O, kFirsts>(l, r, sub), ...);
+}
+
 // Words with kWholeRounds (16 registers) take the gates circuits a whole
 // round at a time, its boxes merged by the generator for those registers.
 template <class O>
@@ -197,7 +192,10 @@ concept WholeRounds = O::kWholeRounds;
 
 // The three-input gates go two boxes at a time, S1 to S8 in the even rounds
 // and S8 to S1 in the odd ones (on Zen 5 some 8% fewer cycles per round than
-// the boxes in turn, and 1-2% fewer than the two orders above).
+// the boxes in turn, and 1-2% fewer than the two orders above). The gates
+// circuits go a whole round at a time on words of 16 registers (AVX2: 82%
+// of the op-count limit against 76-78% in the two orders), box by box in
+// those orders on the others.
 template <class O, bool kLut, bool kOdd>
 TQV_ALWAYS_INLINE void round(typename O::V* __restrict l, const typename O::V* __restrict r, const std::int32_t* sub) {
     if constexpr (kLut && kOdd)
