@@ -38,7 +38,7 @@ def _popcount(x):
     return bin(x).count("1")
 
 
-def streamed_order(exprs, outputs, beam=BEAM):
+def streamed_order(exprs, beam=BEAM):
     """(order of the gates, most signals live at once) for the streamed
     form. Live signals are bits of a mask: node k is bit k."""
     n = len(exprs)
@@ -135,7 +135,7 @@ def merged_round(circuits, box_order, registers=ROUND_REGISTERS, active=ROUND_AC
     still reach its own most live signals to come within `registers`. So the
     core sees up to `active` boxes' independent chains at once, and the
     compiler has registers for all that is live."""
-    steps = {b: streamed_steps(*circuits[b], streamed_order(*circuits[b])[0]) for b in box_order}
+    steps = {b: streamed_steps(*circuits[b], streamed_order(circuits[b][0])[0]) for b in box_order}
     profile = {b: live_profile(*circuits[b], steps[b]) for b in box_order}
     to_come = {b: [max(profile[b][i:]) for i in range(len(profile[b]))] + [0] for b in box_order}
     at = {b: 0 for b in box_order}
