@@ -30,8 +30,13 @@ namespace {
 // with AddressSanitizer's redzones keeps about 1 KiB.
 #if defined(TQV_STACK_INSTRUMENTED)
 constexpr std::size_t kOwnFramesMost = 4096;
+// Unoptimised, the exported function also keeps the locals of the way it
+// takes in slots of its own frame, below those that a refused call writes:
+// there its own frames are taken to be that many bytes.
+constexpr bool kOwnFramesFull = true;
 #else
 constexpr std::size_t kOwnFramesMost = 1024;
+constexpr bool kOwnFramesFull = false;
 #endif
 
 // One call of an operation, which `refuse` turns into the same call with a
@@ -79,12 +84,13 @@ protected:
 
         running = {&call, false, 1};
         run_call(&running);
-        const Footprint f = footprint_of(&run_call, &running, own.deepest_kept);
+        const std::size_t ownDepth = kOwnFramesFull ? std::max(own.deepest_kept, kOwnFramesMost) : own.deepest_kept;
+        const Footprint f = footprint_of(&run_call, &running, ownDepth);
         EXPECT_EQ(call.expected, running.result) << call.what;
         EXPECT_FALSE(f.near_the_end) << call.what << ": wrote " << f.deepest_written
                                      << " bytes below its caller, near the end of the painted region";
         EXPECT_EQ(0u, f.kept_bytes) << call.what << ": " << f.kept_bytes << " bytes below its own frames (down to "
-                                    << own.deepest_kept << " bytes) are neither zero nor the paint, the deepest "
+                                    << ownDepth << " bytes) are neither zero nor the paint, the deepest "
                                     << f.deepest_kept << " bytes below the caller (0x" << std::hex
                                     << int{f.deepest_kept_value} << std::dec
                                     << "): the wipe stops short of what the call wrote (down to " << f.deepest_written
