@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""A long search on one box of one gate set, for one core.
+
+Runs sbox_search.search in rounds of --stint seconds, each round going on
+from the best circuit so far (the recipe's, or with --fresh a random one
+first), and appends each new best to --out as a recipe line, so that
+several of these can run side by side on different boxes and seeds and
+their finds be merged into the recipes afterwards (sbox_merge.py).
+"""
+
+import argparse
+import sys
+import time
+
+sys.dont_write_bytecode = True
+
+from sbox_search import search
+from sbox_synth import DEFAULT_RECIPES, DEFAULT_TABLES, format_gate, parse_recipes, read_sboxes, score
+from sbox_logic import evaluate, output_tts
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--gate-set", default="gates")
+    parser.add_argument("--box", type=int, required=True, help="1..8")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--seconds", type=float, default=3600)
+    parser.add_argument("--stint", type=float, default=300)
+    parser.add_argument("--fresh", action="store_true", help="start from a random circuit, not the recipe")
+    parser.add_argument("--recipes", default=DEFAULT_RECIPES)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    b = args.box - 1
+    box = read_sboxes(DEFAULT_TABLES)[b]
+    rank = score(args.gate_set)
+    best = None if args.fresh else parse_recipes(args.recipes)[(args.gate_set, b)]
+    best_rank = None if best is None else rank(*best)
+    end = time.monotonic() + args.seconds
+    r = 0
+    while time.monotonic() < end:
+        stint = min(args.stint, max(10.0, end - time.monotonic()))
+        found = search(args.gate_set, box, stint, args.seed * 1000 + r, rank, best)
+        r += 1
+        assert evaluate(*found) == output_tts(box)
+        found_rank = rank(*found)
+        if best is None or found_rank < best_rank:
+            best, best_rank = found, found_rank
+            with open(args.out, "a", encoding="utf-8") as f:
+                f.write("%s S%d y=%s %s\n" % (args.gate_set, args.box, ",".join(map(str, best[1])),
+                                              " ".join(format_gate(e) for e in best[0])))
+        print("%s S%d seed %d round %d: %s (best %s)" % (args.gate_set, args.box, args.seed, r, found_rank, best_rank),
+              flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
