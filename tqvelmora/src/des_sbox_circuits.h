@@ -19,7 +19,7 @@
 
 namespace tqv::des::circuits {
 
-// Gates per box, S1..S8: gates 53 45 48 34 53 50 44 43 (370 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
+// Gates per box, S1..S8: gates 53 45 47 34 53 50 44 43 (369 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
 
 // S1: 53 gates.
 template <class O, class V>
@@ -137,61 +137,60 @@ TQV_ALWAYS_INLINE void s2_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
     y4 = t31;
 }
 
-// S3: 48 gates.
+// S3: 47 gates.
 template <class O, class V>
 TQV_ALWAYS_INLINE void s3_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
-    const V t1 = O::xor_(x3, x6);
-    const V t2 = O::xor_(x1, x2);
-    const V t3 = O::xor_(t2, t1);
-    const V t4 = O::or_(t1, t2);
-    const V t5 = O::and_(x6, t4);
-    const V t6 = O::andnot(t5, x1);
-    const V t7 = O::andnot(x4, t6);
-    const V t8 = O::and_(t2, t6);
-    const V t9 = O::or_(t2, t7);
-    const V t10 = O::or_(x6, t3);
-    const V t11 = O::xor_(x3, x4);
-    const V t12 = O::xor_(t11, t4);
-    const V t13 = O::and_(x1, t12);
-    const V t14 = O::xor_(t11, t13);
-    const V t15 = O::and_(t14, t10);
-    const V t16 = O::andnot(x3, t12);
-    const V t17 = O::xor_(t9, t16);
-    const V t18 = O::and_(x5, t11);
-    const V t19 = O::andnot(t15, x5);
-    const V t20 = O::xor_(t19, t8);
-    const V t21 = O::andnot(x5, t14);
-    const V t22 = O::xor_(t3, t21);
-    const V t23 = O::xor_(t22, t7);
-    const V t24 = O::not_(t22);
-    const V t25 = O::xor_(x6, t24);
-    const V t26 = O::or_(x3, t25);
-    const V t27 = O::or_(x1, t25);
-    const V t28 = O::xor_(t27, t20);
-    const V t29 = O::xor_(t21, t28);
-    const V t30 = O::xor_(t26, t29);
-    const V t31 = O::and_(x6, t30);
-    const V t32 = O::xor_(x6, t26);
-    const V t33 = O::or_(x1, t32);
-    const V t34 = O::xor_(t14, t33);
-    const V t35 = O::and_(x6, t34);
-    const V t36 = O::or_(t17, t35);
-    const V t37 = O::andnot(x5, t36);
-    const V t38 = O::and_(x4, t33);
-    const V t39 = O::xor_(t29, t38);
-    const V t40 = O::and_(x4, t31);
-    const V t41 = O::xor_(t3, t40);
-    const V t42 = O::xor_(t31, t39);
-    const V t43 = O::or_(t33, t42);
-    const V t44 = O::and_(t41, t43);
-    const V t45 = O::xor_(t44, t18);
-    const V t46 = O::andnot(x2, t42);
-    const V t47 = O::xor_(t37, t46);
-    const V t48 = O::xor_(t15, t47);
-    y1 = t39;
-    y2 = t45;
-    y3 = t48;
-    y4 = t23;
+    const V t1 = O::xor_(x3, x4);
+    const V t2 = O::andnot(x5, t1);
+    const V t3 = O::xor_(x1, x2);
+    const V t4 = O::xor_(x6, t3);
+    const V t5 = O::xor_(x3, t4);
+    const V t6 = O::or_(x6, t5);
+    const V t7 = O::or_(t3, t5);
+    const V t8 = O::and_(x6, t7);
+    const V t9 = O::andnot(t8, x1);
+    const V t10 = O::xor_(t1, t7);
+    const V t11 = O::and_(x1, t10);
+    const V t12 = O::xor_(t1, t11);
+    const V t13 = O::and_(t12, t6);
+    const V t14 = O::andnot(x5, t12);
+    const V t15 = O::andnot(t13, x5);
+    const V t16 = O::andnot(x2, t9);
+    const V t17 = O::andnot(x4, t9);
+    const V t18 = O::xor_(t5, t17);
+    const V t19 = O::xor_(t18, t14);
+    const V t20 = O::not_(t19);
+    const V t21 = O::xor_(x6, t20);
+    const V t22 = O::or_(x3, t21);
+    const V t23 = O::or_(x1, t21);
+    const V t24 = O::xor_(t14, t23);
+    const V t25 = O::xor_(t24, t15);
+    const V t26 = O::xor_(t22, t25);
+    const V t27 = O::and_(x6, t26);
+    const V t28 = O::xor_(x6, t22);
+    const V t29 = O::or_(x1, t28);
+    const V t30 = O::and_(x4, t29);
+    const V t31 = O::xor_(t25, t30);
+    const V t32 = O::xor_(t31, t16);
+    const V t33 = O::andnot(t27, x4);
+    const V t34 = O::xor_(t33, t2);
+    const V t35 = O::xor_(t32, t27);
+    const V t36 = O::or_(t29, t35);
+    const V t37 = O::and_(t4, t36);
+    const V t38 = O::andnot(x2, t35);
+    const V t39 = O::xor_(t13, t38);
+    const V t40 = O::xor_(t34, t37);
+    const V t41 = O::or_(t31, t34);
+    const V t42 = O::xor_(t28, t41);
+    const V t43 = O::andnot(t31, t19);
+    const V t44 = O::xor_(t3, t43);
+    const V t45 = O::or_(t42, t44);
+    const V t46 = O::andnot(x5, t45);
+    const V t47 = O::xor_(t39, t46);
+    y1 = t32;
+    y2 = t40;
+    y3 = t47;
+    y4 = t19;
 }
 
 // S4: 34 gates.
@@ -303,59 +302,59 @@ TQV_ALWAYS_INLINE void s5_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
 template <class O, class V>
 TQV_ALWAYS_INLINE void s6_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::xor_(x2, x6);
-    const V t2 = O::or_(x1, x5);
-    const V t3 = O::xor_(x2, t2);
-    const V t4 = O::or_(x3, t3);
-    const V t5 = O::and_(x1, t4);
-    const V t6 = O::xor_(x5, t4);
-    const V t7 = O::xor_(x1, t6);
-    const V t8 = O::andnot(t7, x3);
-    const V t9 = O::not_(t8);
-    const V t10 = O::xor_(t2, t9);
+    const V t2 = O::xor_(x1, x5);
+    const V t3 = O::and_(x3, t2);
+    const V t4 = O::not_(t3);
+    const V t5 = O::xor_(x4, t4);
+    const V t6 = O::andnot(x5, t5);
+    const V t7 = O::andnot(x3, t6);
+    const V t8 = O::or_(x1, x5);
+    const V t9 = O::xor_(x2, t8);
+    const V t10 = O::xor_(t8, t4);
     const V t11 = O::and_(t1, t10);
-    const V t12 = O::xor_(x4, t9);
-    const V t13 = O::andnot(x5, t12);
-    const V t14 = O::and_(t7, t12);
-    const V t15 = O::xor_(t3, t14);
-    const V t16 = O::andnot(t3, t7);
-    const V t17 = O::xor_(x5, t16);
-    const V t18 = O::and_(x4, t17);
-    const V t19 = O::or_(t18, t5);
-    const V t20 = O::and_(x6, t19);
-    const V t21 = O::xor_(t20, t15);
-    const V t22 = O::xor_(t8, t21);
-    const V t23 = O::xor_(t13, t19);
-    const V t24 = O::xor_(x2, t19);
-    const V t25 = O::and_(x3, t24);
-    const V t26 = O::xor_(t15, t25);
-    const V t27 = O::andnot(x2, t23);
-    const V t28 = O::or_(x4, t23);
-    const V t29 = O::andnot(x3, t13);
-    const V t30 = O::xor_(x4, t7);
-    const V t31 = O::xor_(t30, t11);
-    const V t32 = O::xor_(t30, t29);
-    const V t33 = O::and_(t31, t28);
-    const V t34 = O::xor_(x3, t33);
-    const V t35 = O::andnot(t31, x5);
-    const V t36 = O::xor_(t9, t35);
-    const V t37 = O::or_(t35, t26);
-    const V t38 = O::and_(x6, t36);
-    const V t39 = O::xor_(t38, t27);
-    const V t40 = O::or_(t33, t39);
-    const V t41 = O::andnot(t40, x6);
-    const V t42 = O::and_(x5, t41);
-    const V t43 = O::xor_(t34, t42);
-    const V t44 = O::xor_(t39, t25);
-    const V t45 = O::xor_(t16, t44);
-    const V t46 = O::or_(t45, t41);
-    const V t47 = O::xor_(t7, t39);
-    const V t48 = O::or_(t47, t37);
-    const V t49 = O::and_(x6, t48);
-    const V t50 = O::xor_(t32, t49);
-    y1 = t50;
-    y2 = t46;
-    y3 = t43;
-    y4 = t22;
+    const V t12 = O::or_(x3, t9);
+    const V t13 = O::xor_(t12, t2);
+    const V t14 = O::and_(x1, t12);
+    const V t15 = O::andnot(t9, t13);
+    const V t16 = O::xor_(x5, t15);
+    const V t17 = O::and_(x4, t16);
+    const V t18 = O::or_(t14, t17);
+    const V t19 = O::xor_(t6, t18);
+    const V t20 = O::or_(x4, t19);
+    const V t21 = O::andnot(x2, t19);
+    const V t22 = O::xor_(x2, t18);
+    const V t23 = O::and_(x3, t22);
+    const V t24 = O::and_(x6, t18);
+    const V t25 = O::xor_(x4, t13);
+    const V t26 = O::xor_(t25, t11);
+    const V t27 = O::and_(t26, t20);
+    const V t28 = O::xor_(x3, t27);
+    const V t29 = O::andnot(t26, x5);
+    const V t30 = O::xor_(t4, t29);
+    const V t31 = O::and_(x6, t30);
+    const V t32 = O::xor_(t31, t21);
+    const V t33 = O::or_(t32, t27);
+    const V t34 = O::andnot(t33, x6);
+    const V t35 = O::and_(x5, t34);
+    const V t36 = O::xor_(t28, t35);
+    const V t37 = O::xor_(t23, t32);
+    const V t38 = O::xor_(t15, t37);
+    const V t39 = O::or_(t34, t38);
+    const V t40 = O::xor_(t13, t32);
+    const V t41 = O::and_(t13, t25);
+    const V t42 = O::xor_(t9, t41);
+    const V t43 = O::xor_(t42, t23);
+    const V t44 = O::or_(t29, t43);
+    const V t45 = O::or_(t44, t40);
+    const V t46 = O::and_(x6, t45);
+    const V t47 = O::xor_(t25, t46);
+    const V t48 = O::xor_(t7, t47);
+    const V t49 = O::xor_(t3, t42);
+    const V t50 = O::xor_(t49, t24);
+    y1 = t48;
+    y2 = t39;
+    y3 = t36;
+    y4 = t50;
 }
 
 // S7: 44 gates.
