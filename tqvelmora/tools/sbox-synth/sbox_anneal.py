@@ -22,6 +22,7 @@ import time
 
 from sbox_logic import FULL, Signals, apply, fit_lut, merge_luts, observable, operands, prune, signal_tts
 from sbox_exact import find_three_gates
+from sbox_polarity import fewest_nots
 from sbox_rewrite import cone, fanout, splice, users_of
 
 
@@ -31,6 +32,8 @@ KEEP_CONE = 0.5
 ABSORB = 0.3
 # How often a move is a pair_move().
 PAIR = 0.3
+# How often a circuit a move gives has its NOTs moved (sbox_polarity).
+MOVE_NOTS = 0.05
 
 
 def resynthesize(gate_set, exprs, outputs, rng, make_builder, node=None, follow=()):
@@ -150,6 +153,8 @@ def anneal(gate_set, exprs, outputs, seconds, rng, make_builder, score, perturb=
             delta = len(moved[0]) - len(current[0])
             if delta <= 0 or (delta <= len(uphill) and rng.random() < uphill[delta - 1]):
                 current = moved
+                if gate_set == "gates" and rng.random() < MOVE_NOTS:
+                    current = fewest_nots(*current)
                 if len(current[0]) <= len(best[0]):
                     s = score(*current)
                     if s < best_score:

@@ -27,6 +27,9 @@ def main():
     parser.add_argument("--seconds", type=float, default=3600)
     parser.add_argument("--stint", type=float, default=300)
     parser.add_argument("--fresh", action="store_true", help="start from a random circuit, not the recipe")
+    parser.add_argument("--uphill", default="0.05,0.01",
+                        help="how often the walk takes a move that adds 1, 2, ... gates")
+    parser.add_argument("--stall", type=int, default=1500, help="moves without a new best before a bigger step")
     parser.add_argument("--recipes", default=DEFAULT_RECIPES)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
@@ -39,7 +42,8 @@ def main():
     r = 0
     while time.monotonic() < end:
         stint = min(args.stint, max(10.0, end - time.monotonic()))
-        found = search(args.gate_set, box, stint, args.seed * 1000 + r, rank, best)
+        found = search(args.gate_set, box, stint, args.seed * 1000 + r, rank, best,
+                       uphill=tuple(float(p) for p in args.uphill.split(",")), stall=args.stall)
         r += 1
         assert evaluate(*found) == output_tts(box)
         found_rank = rank(*found)

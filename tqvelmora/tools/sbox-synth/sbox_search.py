@@ -23,7 +23,9 @@ import time
 from sbox_logic import FULL, INPUTS, Signals, apply, fit_lut, lut_of, merge_luts, output_tts, prune
 from sbox_anneal import anneal
 from sbox_rewrite import rewrite
+from sbox_exact import find_three_gates
 from sbox_find import find_gate, find_lut, find_two_gates
+from sbox_polarity import fewest_nots
 
 
 class Circuit(Signals):
@@ -257,10 +259,12 @@ def finish(gate_set, exprs, outputs):
 
 
 def polish(gate_set, exprs, outputs):
-    """Local rewrites (sbox_rewrite): slower, so only for good circuits."""
+    """Local rewrites (sbox_rewrite, up to three gates for gates) and NOTs
+    moved (sbox_polarity): slower, so only for good circuits."""
     if gate_set == "lut3":
         return rewrite(exprs, outputs, [(1, find_lut)])
-    return rewrite(exprs, outputs, [(1, find_gate), (2, find_two_gates)])
+    exprs, outputs = rewrite(exprs, outputs, [(1, find_gate), (2, find_two_gates), (3, find_three_gates)])
+    return fewest_nots(exprs, outputs)
 
 
 def build_circuit(gate_set, box, rng, effort):
@@ -336,10 +340,11 @@ def builder_maker(gate_set):
     return make
 
 
-def search(gate_set, box, seconds, seed, score, start=None):
+def search(gate_set, box, seconds, seed, score, start=None, **walk):
     """The best circuit found in about `seconds`: from `start` (exprs,
     outputs) when given, else from the best of random builds for a quarter
-    of the time, a walk of don't-care resyntheses (sbox_anneal)."""
+    of the time, a walk of don't-care resyntheses (sbox_anneal.anneal,
+    which takes `walk` as keywords)."""
     rng = random.Random(seed)
     begin = time.monotonic()
     if start is None:
@@ -349,4 +354,4 @@ def search(gate_set, box, seconds, seed, score, start=None):
     def perturb(exprs, outputs):
         return rebuild_one(gate_set, box, rng, rng.choice(EFFORTS[gate_set]), exprs, outputs)
 
-    return anneal(gate_set, start[0], start[1], left, rng, builder_maker(gate_set), score, perturb)
+    return anneal(gate_set, start[0], start[1], left, rng, builder_maker(gate_set), score, perturb, **walk)
