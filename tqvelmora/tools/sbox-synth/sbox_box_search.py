@@ -6,9 +6,15 @@ from the best circuit so far (the recipe's, or with --fresh a random one
 first), and appends each new best to --out as a recipe line, so that
 several of these can run side by side on different boxes and seeds and
 their finds be merged into the recipes afterwards (sbox_merge.py).
+
+For example, on core 0 at low priority, 80 minutes on S5 from its recipe:
+  nice -n 19 taskset -c 0 pypy3 sbox_box_search.py --box 5 --seed 3 \
+      --seconds 4800 --uphill 0.15,0.03 --out s5.txt
+then: sbox_merge.py s5.txt ... && sbox_synth.py
 """
 
 import argparse
+import random
 import sys
 import time
 
@@ -17,6 +23,7 @@ sys.dont_write_bytecode = True
 from sbox_search import search
 from sbox_synth import DEFAULT_RECIPES, DEFAULT_TABLES, format_gate, parse_recipes, read_sboxes, score
 from sbox_logic import evaluate, output_tts
+from sbox_sat import window_walk
 
 
 def main():
@@ -30,6 +37,8 @@ def main():
     parser.add_argument("--uphill", default="0.05,0.01",
                         help="how often the walk takes a move that adds 1, 2, ... gates")
     parser.add_argument("--stall", type=int, default=1500, help="moves without a new best before a bigger step")
+    parser.add_argument("--windows", type=float, default=0,
+                        help="seconds of exact window resynthesis (sbox_sat, needs cadical) after each round")
     parser.add_argument("--recipes", default=DEFAULT_RECIPES)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
@@ -45,6 +54,8 @@ def main():
         found = search(args.gate_set, box, stint, args.seed * 1000 + r, rank, best,
                        uphill=tuple(float(p) for p in args.uphill.split(",")), stall=args.stall)
         r += 1
+        if args.windows and args.gate_set == "gates":
+            found = window_walk(found[0], found[1], args.windows, random.Random(args.seed * 1000 + r))
         assert evaluate(*found) == output_tts(box)
         found_rank = rank(*found)
         if best is None or found_rank < best_rank:
