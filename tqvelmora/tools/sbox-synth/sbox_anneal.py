@@ -10,8 +10,13 @@ it, one or two new gates, or a small multiplexer decomposition
 (sbox_search.Builder) over the signals it may use. Half the moves bar the
 gate and all that dies with it from the replacement, so that it must be
 made another way; the others bar only the gate and one of its operands,
-which lets the circuit drift without growing. For LUTs a move may also fold
-a LUT into the gates that use it (absorb), each under its own don't-cares.
+which lets the circuit drift without growing. Where the build takes more
+than three gates, every way of making the gate with three is tried
+(sbox_exact). A pair move makes a gate again, then one that shared an
+operand with it, and is taken or not as a whole. Now and then the NOTs of
+a circuit are moved to where they cost least (sbox_polarity). For LUTs a
+move may also fold a LUT into the gates that use it (absorb), each under
+its own don't-cares.
 A move is kept when the circuit does not grow, now and then also when it
 grows by a gate or two; after a long time without a new best the walk
 starts again from a bigger step (one output built anew, in sbox_search),
