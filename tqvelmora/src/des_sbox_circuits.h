@@ -19,7 +19,7 @@
 
 namespace tqv::des::circuits {
 
-// Gates per box, S1..S8: gates 51 45 47 34 53 50 44 43 (367 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
+// Gates per box, S1..S8: gates 51 44 47 34 53 50 44 43 (366 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
 
 // S1: 51 gates.
 template <class O, class V>
@@ -81,58 +81,57 @@ TQV_ALWAYS_INLINE void s1_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
     y4 = t39;
 }
 
-// S2: 45 gates.
+// S2: 44 gates.
 template <class O, class V>
 TQV_ALWAYS_INLINE void s2_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
-    const V t1 = O::xor_(x2, x6);
-    const V t2 = O::or_(x2, x3);
-    const V t3 = O::not_(x2);
-    const V t4 = O::xor_(x1, x5);
-    const V t5 = O::xor_(x2, t4);
-    const V t6 = O::or_(t1, t5);
-    const V t7 = O::and_(x2, x4);
-    const V t8 = O::xor_(x3, t7);
-    const V t9 = O::and_(t5, t8);
-    const V t10 = O::andnot(t9, x5);
-    const V t11 = O::andnot(t8, t1);
-    const V t12 = O::xor_(t3, t11);
-    const V t13 = O::xor_(x4, t12);
-    const V t14 = O::andnot(t13, t6);
-    const V t15 = O::andnot(x1, t14);
-    const V t16 = O::xor_(t8, t15);
-    const V t17 = O::xor_(x1, t13);
-    const V t18 = O::xor_(x2, t17);
-    const V t19 = O::or_(t4, t18);
-    const V t20 = O::xor_(t10, t19);
-    const V t21 = O::and_(x6, t20);
-    const V t22 = O::xor_(t4, t16);
-    const V t23 = O::xor_(t22, t21);
-    const V t24 = O::and_(t2, t23);
-    const V t25 = O::andnot(x5, t24);
-    const V t26 = O::andnot(x1, t23);
-    const V t27 = O::xor_(t10, t26);
-    const V t28 = O::andnot(x6, t16);
-    const V t29 = O::and_(x6, t27);
-    const V t30 = O::xor_(t17, t29);
-    const V t31 = O::xor_(t30, t25);
-    const V t32 = O::or_(t18, t27);
-    const V t33 = O::and_(x3, t32);
-    const V t34 = O::xor_(t1, t33);
-    const V t35 = O::xor_(t27, t34);
-    const V t36 = O::and_(t8, t34);
-    const V t37 = O::xor_(t36, t31);
-    const V t38 = O::or_(t28, t37);
-    const V t39 = O::andnot(x5, t38);
-    const V t40 = O::xor_(t35, t39);
-    const V t41 = O::xor_(t23, t34);
-    const V t42 = O::or_(t12, t41);
-    const V t43 = O::and_(x5, t42);
-    const V t44 = O::xor_(t18, t43);
-    const V t45 = O::not_(t23);
-    y1 = t45;
+    const V t1 = O::not_(x6);
+    const V t2 = O::xor_(x2, t1);
+    const V t3 = O::and_(x2, x4);
+    const V t4 = O::xor_(x3, t3);
+    const V t5 = O::or_(t2, t4);
+    const V t6 = O::xor_(x4, t5);
+    const V t7 = O::xor_(x1, t6);
+    const V t8 = O::xor_(x2, t5);
+    const V t9 = O::xor_(x2, t7);
+    const V t10 = O::xor_(x1, x5);
+    const V t11 = O::or_(t10, t7);
+    const V t12 = O::xor_(x2, t10);
+    const V t13 = O::and_(t4, t12);
+    const V t14 = O::andnot(t13, x5);
+    const V t15 = O::xor_(t14, t11);
+    const V t16 = O::and_(x6, t15);
+    const V t17 = O::xor_(t4, t16);
+    const V t18 = O::andnot(t12, t2);
+    const V t19 = O::or_(t9, t18);
+    const V t20 = O::andnot(x1, t19);
+    const V t21 = O::xor_(t17, t20);
+    const V t22 = O::xor_(x5, t21);
+    const V t23 = O::or_(x1, t22);
+    const V t24 = O::xor_(t14, t23);
+    const V t25 = O::xor_(t2, t24);
+    const V t26 = O::andnot(t24, x6);
+    const V t27 = O::xor_(x5, t24);
+    const V t28 = O::andnot(x2, t27);
+    const V t29 = O::or_(x2, x3);
+    const V t30 = O::andnot(t22, t29);
+    const V t31 = O::andnot(x5, t30);
+    const V t32 = O::xor_(t9, t31);
+    const V t33 = O::xor_(t26, t32);
+    const V t34 = O::or_(t3, t33);
+    const V t35 = O::xor_(t21, t34);
+    const V t36 = O::or_(t35, t28);
+    const V t37 = O::and_(x3, t36);
+    const V t38 = O::andnot(x5, t34);
+    const V t39 = O::xor_(t25, t38);
+    const V t40 = O::xor_(t39, t37);
+    const V t41 = O::xor_(t16, t40);
+    const V t42 = O::andnot(t8, t41);
+    const V t43 = O::andnot(t42, x5);
+    const V t44 = O::xor_(t7, t43);
+    y1 = t22;
     y2 = t44;
     y3 = t40;
-    y4 = t31;
+    y4 = t33;
 }
 
 // S3: 47 gates.
