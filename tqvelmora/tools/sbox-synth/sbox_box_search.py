@@ -54,8 +54,10 @@ def main():
         found = search(args.gate_set, box, stint, args.seed * 1000 + r, rank, best,
                        uphill=tuple(float(p) for p in args.uphill.split(",")), stall=args.stall)
         r += 1
-        if args.windows and args.gate_set == "gates":
-            found = window_walk(found[0], found[1], args.windows, random.Random(args.seed * 1000 + r))
+        if args.windows:
+            lut = args.gate_set == "lut3"
+            found = window_walk(found[0], found[1], args.windows, random.Random(args.seed * 1000 + r),
+                                sizes=(3, 4, 5) if lut else (4, 5, 6, 7, 8), lut=lut)
         assert evaluate(*found) == output_tts(box)
         found_rank = rank(*found)
         if best is None or found_rank < best_rank:

@@ -11,12 +11,13 @@ four gates or more (more than sbox_exact covers) is made again, where the
 solver can, from the signals that cone reads, with one gate fewer.
 """
 
+import itertools
 import os
 import time
 import subprocess
 import tempfile
 
-from sbox_logic import FULL, Signals, apply, observable, operands, prune, signal_tts
+from sbox_logic import FULL, Signals, apply, observable, operands, prune, renumbered, signal_tts
 from sbox_rewrite import cone, fanout, splice, topological, users_of
 
 # (f(0,1), f(1,0), f(1,1)) of each gate on (a, b), and the gate as written.
@@ -52,16 +53,17 @@ def exact_gates(leaves, target, care, r, seconds=30.0):
     return None if found is None else found[0]
 
 
-def exact_circuit(leaves, targets, r, seconds=30.0):
-    """r gates over the truth tables `leaves` (nodes 0..n-1) among which,
-    for each (target, care) of targets, one equals target on care (the
-    first target's is the last gate): ([(op, a, b)], the node of each
-    target), a, b node numbers (n + i for gate i); None when there are
-    none or the solver ran out of time."""
+def exact_circuit(leaves, targets, r, seconds=30.0, lut=False):
+    """r gates (LUTs, with lut) over the truth tables `leaves` (nodes
+    0..n-1) among which, for each (target, care) of targets, one equals
+    target on care (the first target's is the last gate): (the gates, the
+    node of each target), operands numbered as nodes (n + i for gate i);
+    None when there are none or the solver ran out of time."""
     n = len(leaves)
     points = _points(leaves, targets)
     if points is None or r < 1:
         return None
+    arity = 3 if lut else 2
     count = [0]
 
     def var():
@@ -69,8 +71,10 @@ def exact_circuit(leaves, targets, r, seconds=30.0):
         return count[0]
 
     x = [[var() for _ in points] for _ in range(r)]
-    f = [[var() for _ in range(3)] for _ in range(r)]
-    sel = [{(j, k): var() for k in range(n + i) for j in range(k)} for i in range(r)]
+    # A gate's function: its value for each pattern of its operands, but
+    # for gates all zeros, which each of the set gives 0 for.
+    f = [[var() for _ in range(8 if lut else 3)] for _ in range(r)]
+    sel = [{combo: var() for combo in itertools.combinations(range(n + i), arity)} for i in range(r)]
     clauses = []
 
     def value(node, p):
@@ -81,37 +85,30 @@ def exact_circuit(leaves, targets, r, seconds=30.0):
 
     for i in range(r):
         fi = f[i]
-        clauses.append([fi[0], fi[1], fi[2]])  # not constant 0
-        clauses.append([fi[0], -fi[1], -fi[2]])  # not a itself
-        clauses.append([-fi[0], fi[1], -fi[2]])  # not b itself
+        if not lut:
+            clauses.append([fi[0], fi[1], fi[2]])  # not constant 0
+            clauses.append([fi[0], -fi[1], -fi[2]])  # not a itself
+            clauses.append([-fi[0], fi[1], -fi[2]])  # not b itself
         clauses.append(list(sel[i].values()))
-        for (j, k), s in sel[i].items():
+        for combo, s in sel[i].items():
             for p in range(len(points)):
-                cj, vj = value(j, p)
-                ck, vk = value(k, p)
+                known = [value(a, p) for a in combo]
                 xi = x[i][p]
-                for a in (0, 1):
-                    if cj is not None and cj != a:
+                for bits in itertools.product((0, 1), repeat=arity):
+                    if any(c is not None and c != bit for (c, _), bit in zip(known, bits)):
                         continue
-                    for b in (0, 1):
-                        if ck is not None and ck != b:
-                            continue
-                        base = [-s]
-                        if vj is not None:
-                            base.append(-vj if a else vj)
-                        if vk is not None:
-                            base.append(-vk if b else vk)
-                        if (a, b) == (0, 0):
-                            clauses.append(base + [-xi])
-                            continue
-                        fab = fi[{(0, 1): 0, (1, 0): 1, (1, 1): 2}[(a, b)]]
-                        clauses.append(base + [-xi, fab])
-                        clauses.append(base + [xi, -fab])
+                    base = [-s] + [(-v if bit else v) for (_, v), bit in zip(known, bits) if v is not None]
+                    index = int("".join(map(str, bits)), 2) - (0 if lut else 1)
+                    if index < 0:
+                        clauses.append(base + [-xi])
+                        continue
+                    clauses.append(base + [-xi, fi[index]])
+                    clauses.append(base + [xi, -fi[index]])
     # Which gate is each target after the first (the first is the last
     # gate): out[h][i].
     out = [None] + [[var() for _ in range(r)] for _ in targets[1:]]
     for i in range(r - 1):  # every gate but the last is used by a later one or is a target
-        clauses.append([s for i2 in range(i + 1, r) for (j, k), s in sel[i2].items() if n + i in (j, k)] +
+        clauses.append([s for i2 in range(i + 1, r) for combo, s in sel[i2].items() if n + i in combo] +
                        [out[h][i] for h in range(1, len(targets))])
     for p, (_, wants) in enumerate(points):
         for h, want in enumerate(wants):
@@ -129,8 +126,13 @@ def exact_circuit(leaves, targets, r, seconds=30.0):
         return None
     gates = []
     for i in range(r):
-        j, k = next(pair for pair, s in sel[i].items() if model.get(s))
-        kind = _FUNCTIONS.get(tuple(1 if model.get(v) else 0 for v in f[i]))
+        combo = next(c for c, s in sel[i].items() if model.get(s))
+        bits = tuple(1 if model.get(v) else 0 for v in f[i])
+        if lut:
+            gates.append(("lut",) + combo + (sum(bit << q for q, bit in enumerate(bits)),))
+            continue
+        j, k = combo
+        kind = _FUNCTIONS.get(bits)
         if kind is None:
             return None
         if kind == "a_not_b":
@@ -238,20 +240,21 @@ def splice_many(exprs, outputs, leaves, gates, nodes, ends):
     real = {i: k for i, k in enumerate(leaves)}
     for i in range(len(gates)):
         real[len(leaves) + i] = base + i
-    added = [(g[0],) + tuple(real[a] for a in g[1:]) for g in gates]
+    added = [renumbered(g, real) for g in gates]
     swap = {e: real[n] for e, n in zip(ends, nodes)}
-    new = [(e[0],) + tuple(swap.get(a, a) for a in e[1:]) for e in exprs] + added
+    new = [renumbered(e, {a: swap.get(a, a) for a in operands(e)}) for e in exprs] + added
     new_outputs = [swap.get(o, o) for o in outputs]
     new, new_outputs = topological(new, new_outputs)
     return prune(new, new_outputs)
 
 
 def window_walk(exprs, outputs, seconds, rng, sizes=(4, 5, 6, 7, 8), most_leaves=8, solve_seconds=10.0,
-                log=None):
+                log=None, lut=False):
     """Random windows (random_window) made again with one gate fewer, where
     the solver finds how, for about `seconds`: each of their gates that
     something outside uses must come out the same (or, when only one
-    does, the same where it reaches an output)."""
+    does, the same where it reaches an output). With lut, windows of LUTs
+    made again of LUTs."""
     end = time.monotonic() + seconds
     tried = 0
     while time.monotonic() < end:
@@ -265,7 +268,7 @@ def window_walk(exprs, outputs, seconds, rng, sizes=(4, 5, 6, 7, 8), most_leaves
             targets = [(tts[ends[0]], observable(exprs, outputs, tts, ends[0]))]
         else:
             targets = [(tts[e], FULL) for e in ends]
-        made = exact_circuit([tts[k] for k in leaves], targets, len(window) - 1, solve_seconds)
+        made = exact_circuit([tts[k] for k in leaves], targets, len(window) - 1, solve_seconds, lut)
         if made is None:
             continue
         new, new_outputs = splice_many(exprs, outputs, leaves, made[0], made[1], ends)
