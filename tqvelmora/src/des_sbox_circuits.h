@@ -19,7 +19,7 @@
 
 namespace tqv::des::circuits {
 
-// Gates per box, S1..S8: gates 51 44 47 34 53 50 44 43 (366 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
+// Gates per box, S1..S8: gates 51 44 47 34 53 50 44 42 (365 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
 
 // S1: 51 gates.
 template <class O, class V>
@@ -84,54 +84,54 @@ TQV_ALWAYS_INLINE void s1_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
 // S2: 44 gates.
 template <class O, class V>
 TQV_ALWAYS_INLINE void s2_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
-    const V t1 = O::not_(x6);
-    const V t2 = O::xor_(x2, t1);
-    const V t3 = O::and_(x2, x4);
-    const V t4 = O::xor_(x3, t3);
-    const V t5 = O::or_(t2, t4);
-    const V t6 = O::xor_(x2, t5);
-    const V t7 = O::xor_(x1, t6);
-    const V t8 = O::xor_(x4, t7);
-    const V t9 = O::and_(t4, t7);
-    const V t10 = O::andnot(t9, x5);
-    const V t11 = O::or_(t6, t10);
-    const V t12 = O::xor_(x2, t8);
-    const V t13 = O::or_(x2, x3);
-    const V t14 = O::xor_(x5, t12);
-    const V t15 = O::andnot(t14, t2);
-    const V t16 = O::or_(t8, t15);
-    const V t17 = O::andnot(x1, t16);
-    const V t18 = O::xor_(x1, x5);
-    const V t19 = O::or_(t12, t18);
-    const V t20 = O::xor_(t10, t19);
-    const V t21 = O::and_(x6, t20);
-    const V t22 = O::xor_(t4, t21);
-    const V t23 = O::xor_(x5, t22);
-    const V t24 = O::xor_(t23, t17);
-    const V t25 = O::and_(t14, t23);
-    const V t26 = O::andnot(x1, t25);
-    const V t27 = O::xor_(t11, t26);
-    const V t28 = O::and_(x3, t27);
-    const V t29 = O::or_(x1, t24);
-    const V t30 = O::xor_(t10, t29);
-    const V t31 = O::xor_(t2, t30);
-    const V t32 = O::xor_(t31, t28);
-    const V t33 = O::andnot(t30, x6);
-    const V t34 = O::xor_(t8, t33);
-    const V t35 = O::xor_(t21, t32);
-    const V t36 = O::andnot(t6, t35);
-    const V t37 = O::andnot(t36, x5);
-    const V t38 = O::xor_(t12, t37);
-    const V t39 = O::andnot(t24, t13);
-    const V t40 = O::andnot(x5, t39);
-    const V t41 = O::xor_(t34, t40);
-    const V t42 = O::or_(t3, t41);
-    const V t43 = O::andnot(x5, t42);
-    const V t44 = O::xor_(t32, t43);
-    y1 = t24;
-    y2 = t38;
-    y3 = t44;
-    y4 = t41;
+    const V t1 = O::and_(x2, x4);
+    const V t2 = O::xor_(x3, t1);
+    const V t3 = O::xor_(x5, t2);
+    const V t4 = O::not_(x6);
+    const V t5 = O::xor_(x2, t4);
+    const V t6 = O::or_(t5, t2);
+    const V t7 = O::xor_(x4, t6);
+    const V t8 = O::xor_(x2, t6);
+    const V t9 = O::xor_(x1, t7);
+    const V t10 = O::xor_(x5, t7);
+    const V t11 = O::or_(t9, t10);
+    const V t12 = O::andnot(t10, t5);
+    const V t13 = O::xor_(x2, t9);
+    const V t14 = O::or_(t13, t12);
+    const V t15 = O::andnot(x1, t14);
+    const V t16 = O::xor_(x1, x2);
+    const V t17 = O::or_(t3, t16);
+    const V t18 = O::and_(x5, t17);
+    const V t19 = O::xor_(t11, t18);
+    const V t20 = O::and_(x6, t19);
+    const V t21 = O::xor_(t3, t20);
+    const V t22 = O::and_(t10, t21);
+    const V t23 = O::xor_(t21, t15);
+    const V t24 = O::andnot(x1, t22);
+    const V t25 = O::or_(x1, t23);
+    const V t26 = O::xor_(t18, t25);
+    const V t27 = O::xor_(t5, t26);
+    const V t28 = O::andnot(t26, x6);
+    const V t29 = O::xor_(t13, t28);
+    const V t30 = O::or_(t8, t18);
+    const V t31 = O::xor_(t30, t24);
+    const V t32 = O::and_(x3, t31);
+    const V t33 = O::xor_(t27, t32);
+    const V t34 = O::or_(x2, x3);
+    const V t35 = O::andnot(t23, t34);
+    const V t36 = O::andnot(x5, t35);
+    const V t37 = O::xor_(t29, t36);
+    const V t38 = O::or_(t1, t37);
+    const V t39 = O::andnot(x5, t38);
+    const V t40 = O::xor_(t33, t39);
+    const V t41 = O::xor_(t20, t33);
+    const V t42 = O::andnot(t8, t41);
+    const V t43 = O::andnot(t42, x5);
+    const V t44 = O::xor_(t9, t43);
+    y1 = t23;
+    y2 = t44;
+    y3 = t40;
+    y4 = t37;
 }
 
 // S3: 47 gates.
@@ -407,56 +407,55 @@ TQV_ALWAYS_INLINE void s7_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
     y4 = t44;
 }
 
-// S8: 43 gates.
+// S8: 42 gates.
 template <class O, class V>
 TQV_ALWAYS_INLINE void s8_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
-    const V t1 = O::or_(x4, x5);
-    const V t2 = O::or_(x1, t1);
-    const V t3 = O::and_(x1, t1);
-    const V t4 = O::or_(x2, x4);
-    const V t5 = O::and_(x3, t4);
-    const V t6 = O::xor_(t2, t4);
-    const V t7 = O::andnot(x5, t6);
-    const V t8 = O::or_(x2, x3);
-    const V t9 = O::xor_(x5, t8);
-    const V t10 = O::andnot(x3, t9);
-    const V t11 = O::xor_(x2, t10);
-    const V t12 = O::xor_(x4, t11);
-    const V t13 = O::xor_(t9, t12);
-    const V t14 = O::xor_(t12, t5);
-    const V t15 = O::not_(t9);
-    const V t16 = O::and_(x5, t15);
-    const V t17 = O::and_(x1, t16);
-    const V t18 = O::xor_(t13, t17);
-    const V t19 = O::xor_(t2, t18);
-    const V t20 = O::xor_(t15, t7);
-    const V t21 = O::or_(x1, t20);
-    const V t22 = O::xor_(t13, t21);
-    const V t23 = O::or_(t15, t22);
-    const V t24 = O::or_(x4, t23);
-    const V t25 = O::xor_(t24, t3);
-    const V t26 = O::xor_(t23, t18);
-    const V t27 = O::xor_(x2, t26);
-    const V t28 = O::xor_(t5, t27);
-    const V t29 = O::xor_(t20, t27);
-    const V t30 = O::xor_(t29, t25);
-    const V t31 = O::andnot(t30, x6);
-    const V t32 = O::xor_(t28, t31);
-    const V t33 = O::andnot(t14, t18);
+    const V t1 = O::or_(x2, x4);
+    const V t2 = O::and_(x3, t1);
+    const V t3 = O::or_(x4, x5);
+    const V t4 = O::or_(x1, t3);
+    const V t5 = O::xor_(t1, t4);
+    const V t6 = O::or_(x5, t5);
+    const V t7 = O::and_(x1, t3);
+    const V t8 = O::andnot(x5, x3);
+    const V t9 = O::xor_(x4, t8);
+    const V t10 = O::not_(x3);
+    const V t11 = O::andnot(x2, t10);
+    const V t12 = O::xor_(t11, t6);
+    const V t13 = O::xor_(x5, t11);
+    const V t14 = O::and_(x5, t13);
+    const V t15 = O::and_(x1, t14);
+    const V t16 = O::xor_(t15, t9);
+    const V t17 = O::or_(x1, t12);
+    const V t18 = O::xor_(x2, t9);
+    const V t19 = O::xor_(t18, t17);
+    const V t20 = O::or_(t13, t19);
+    const V t21 = O::or_(x4, t20);
+    const V t22 = O::xor_(t16, t20);
+    const V t23 = O::xor_(t22, t2);
+    const V t24 = O::xor_(t12, t22);
+    const V t25 = O::xor_(x2, t16);
+    const V t26 = O::xor_(t4, t25);
+    const V t27 = O::xor_(t7, t24);
+    const V t28 = O::xor_(t21, t27);
+    const V t29 = O::andnot(t28, x6);
+    const V t30 = O::xor_(t23, t29);
+    const V t31 = O::andnot(x6, t24);
+    const V t32 = O::xor_(t19, t23);
+    const V t33 = O::andnot(t32, t25);
     const V t34 = O::and_(x2, t33);
-    const V t35 = O::xor_(t3, t34);
-    const V t36 = O::and_(x1, t14);
-    const V t37 = O::or_(x6, t36);
-    const V t38 = O::xor_(t22, t37);
-    const V t39 = O::xor_(t37, t29);
+    const V t35 = O::xor_(t31, t32);
+    const V t36 = O::xor_(t7, t34);
+    const V t37 = O::and_(x6, t36);
+    const V t38 = O::xor_(t26, t37);
+    const V t39 = O::and_(t7, t35);
     const V t40 = O::or_(x6, t39);
-    const V t41 = O::xor_(t28, t40);
-    const V t42 = O::and_(x6, t35);
-    const V t43 = O::xor_(t19, t42);
-    y1 = t41;
-    y2 = t38;
-    y3 = t43;
-    y4 = t32;
+    const V t41 = O::xor_(t19, t40);
+    const V t42 = O::xor_(t35, t41);
+    y1 = t42;
+    y2 = t41;
+    y3 = t38;
+    y4 = t30;
 }
 
 // S1: 27 LUTs.
