@@ -19,7 +19,7 @@
 
 namespace tqv::des::circuits {
 
-// Gates per box, S1..S8: gates 51 44 47 34 53 50 44 42 (365 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
+// Gates per box, S1..S8: gates 51 44 47 30 53 50 44 42 (361 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
 
 // S1: 51 gates.
 template <class O, class V>
@@ -190,47 +190,43 @@ TQV_ALWAYS_INLINE void s3_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
     y4 = t23;
 }
 
-// S4: 34 gates.
+// S4: 30 gates.
 template <class O, class V>
 TQV_ALWAYS_INLINE void s4_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
-    const V t1 = O::not_(x3);
-    const V t2 = O::xor_(x5, t1);
+    const V t1 = O::xor_(x1, x5);
+    const V t2 = O::xor_(x3, x5);
     const V t3 = O::xor_(x4, x5);
-    const V t4 = O::or_(t3, t1);
-    const V t5 = O::xor_(x2, t4);
-    const V t6 = O::xor_(x2, t3);
-    const V t7 = O::andnot(t2, t3);
-    const V t8 = O::xor_(x4, t7);
-    const V t9 = O::andnot(t7, t5);
-    const V t10 = O::and_(t4, t9);
-    const V t11 = O::or_(t2, t6);
-    const V t12 = O::andnot(x5, t11);
-    const V t13 = O::and_(x1, t11);
-    const V t14 = O::andnot(t13, t8);
-    const V t15 = O::xor_(t9, t14);
-    const V t16 = O::xor_(t7, t15);
-    const V t17 = O::xor_(t15, t12);
-    const V t18 = O::xor_(t13, t17);
-    const V t19 = O::or_(t8, t10);
-    const V t20 = O::and_(x1, t19);
-    const V t21 = O::xor_(t6, t10);
-    const V t22 = O::or_(x2, t21);
-    const V t23 = O::xor_(x1, t22);
-    const V t24 = O::andnot(t14, t23);
-    const V t25 = O::xor_(t21, t20);
-    const V t26 = O::and_(x6, t18);
-    const V t27 = O::xor_(t25, t26);
-    const V t28 = O::xor_(t18, t27);
-    const V t29 = O::xor_(x6, t28);
-    const V t30 = O::andnot(x6, t16);
-    const V t31 = O::xor_(t6, t30);
-    const V t32 = O::xor_(t31, t24);
-    const V t33 = O::xor_(t16, t32);
-    const V t34 = O::xor_(x6, t33);
-    y1 = t32;
-    y2 = t34;
-    y3 = t29;
-    y4 = t27;
+    const V t4 = O::and_(t2, t3);
+    const V t5 = O::not_(t2);
+    const V t6 = O::or_(t1, t5);
+    const V t7 = O::xor_(t1, t4);
+    const V t8 = O::xor_(x2, t7);
+    const V t9 = O::andnot(t8, t6);
+    const V t10 = O::xor_(t3, t8);
+    const V t11 = O::or_(t4, t9);
+    const V t12 = O::xor_(t5, t11);
+    const V t13 = O::andnot(x2, t12);
+    const V t14 = O::xor_(t10, t13);
+    const V t15 = O::xor_(x2, t9);
+    const V t16 = O::and_(x6, t15);
+    const V t17 = O::xor_(t14, t16);
+    const V t18 = O::andnot(x4, t15);
+    const V t19 = O::xor_(t18, t12);
+    const V t20 = O::xor_(x2, x4);
+    const V t21 = O::andnot(t20, t14);
+    const V t22 = O::andnot(x6, t19);
+    const V t23 = O::xor_(t21, t22);
+    const V t24 = O::xor_(t9, t23);
+    const V t25 = O::xor_(t19, t24);
+    const V t26 = O::xor_(t17, t23);
+    const V t27 = O::xor_(x6, t26);
+    const V t28 = O::xor_(x2, t27);
+    const V t29 = O::xor_(x6, t25);
+    const V t30 = O::xor_(t17, t25);
+    y1 = t24;
+    y2 = t29;
+    y3 = t28;
+    y4 = t30;
 }
 
 // S5: 53 gates.
