@@ -19,7 +19,7 @@
 
 namespace tqv::des::circuits {
 
-// Gates per box, S1..S8: gates 51 44 47 30 53 50 44 42 (361 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
+// Gates per box, S1..S8: gates 51 44 47 29 48 50 44 42 (355 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
 
 // S1: 51 gates.
 template <class O, class V>
@@ -190,16 +190,16 @@ TQV_ALWAYS_INLINE void s3_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
     y4 = t23;
 }
 
-// S4: 30 gates.
+// S4: 29 gates.
 template <class O, class V>
 TQV_ALWAYS_INLINE void s4_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
-    const V t1 = O::xor_(x1, x5);
-    const V t2 = O::xor_(x3, x5);
+    const V t1 = O::xor_(x3, x5);
+    const V t2 = O::xor_(x1, x5);
     const V t3 = O::xor_(x4, x5);
-    const V t4 = O::and_(t2, t3);
-    const V t5 = O::not_(t2);
-    const V t6 = O::or_(t1, t5);
-    const V t7 = O::xor_(t1, t4);
+    const V t4 = O::and_(t3, t1);
+    const V t5 = O::not_(t1);
+    const V t6 = O::or_(t5, t2);
+    const V t7 = O::xor_(t4, t2);
     const V t8 = O::xor_(x2, t7);
     const V t9 = O::andnot(t8, t6);
     const V t10 = O::xor_(t3, t8);
@@ -208,87 +208,81 @@ TQV_ALWAYS_INLINE void s4_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
     const V t13 = O::andnot(x2, t12);
     const V t14 = O::xor_(t10, t13);
     const V t15 = O::xor_(x2, t9);
-    const V t16 = O::and_(x6, t15);
-    const V t17 = O::xor_(t14, t16);
+    const V t16 = O::xor_(x2, x4);
+    const V t17 = O::and_(t16, t14);
     const V t18 = O::andnot(x4, t15);
-    const V t19 = O::xor_(t18, t12);
-    const V t20 = O::xor_(x2, x4);
-    const V t21 = O::andnot(t20, t14);
-    const V t22 = O::andnot(x6, t19);
-    const V t23 = O::xor_(t21, t22);
-    const V t24 = O::xor_(t9, t23);
-    const V t25 = O::xor_(t19, t24);
-    const V t26 = O::xor_(t17, t23);
-    const V t27 = O::xor_(x6, t26);
-    const V t28 = O::xor_(x2, t27);
-    const V t29 = O::xor_(x6, t25);
-    const V t30 = O::xor_(t17, t25);
-    y1 = t24;
-    y2 = t29;
+    const V t19 = O::xor_(t12, t18);
+    const V t20 = O::xor_(x6, t19);
+    const V t21 = O::and_(x6, t20);
+    const V t22 = O::xor_(t21, t17);
+    const V t23 = O::xor_(t9, t22);
+    const V t24 = O::xor_(t14, t23);
+    const V t25 = O::andnot(t15, x6);
+    const V t26 = O::xor_(t23, t25);
+    const V t27 = O::xor_(t20, t26);
+    const V t28 = O::xor_(t15, t27);
+    const V t29 = O::xor_(t20, t24);
+    y1 = t29;
+    y2 = t24;
     y3 = t28;
-    y4 = t30;
+    y4 = t26;
 }
 
-// S5: 53 gates.
+// S5: 48 gates.
 template <class O, class V>
 TQV_ALWAYS_INLINE void s5_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
-    const V t1 = O::xor_(x2, x5);
-    const V t2 = O::or_(x4, t1);
+    const V t1 = O::xor_(x1, x5);
+    const V t2 = O::or_(x3, t1);
     const V t3 = O::andnot(x6, t2);
-    const V t4 = O::or_(x3, t3);
-    const V t5 = O::andnot(t2, x6);
-    const V t6 = O::andnot(t5, x3);
-    const V t7 = O::xor_(x6, t6);
-    const V t8 = O::and_(x2, t1);
-    const V t9 = O::or_(x3, t8);
-    const V t10 = O::andnot(x2, x4);
-    const V t11 = O::xor_(t7, t10);
-    const V t12 = O::andnot(x5, t11);
-    const V t13 = O::xor_(x6, t12);
-    const V t14 = O::and_(x4, t13);
-    const V t15 = O::xor_(x1, x4);
-    const V t16 = O::andnot(x6, t15);
-    const V t17 = O::xor_(x3, t16);
-    const V t18 = O::or_(t17, t5);
-    const V t19 = O::xor_(t14, t18);
-    const V t20 = O::or_(x5, t17);
-    const V t21 = O::andnot(t6, t20);
-    const V t22 = O::and_(x2, t20);
-    const V t23 = O::xor_(t17, t22);
-    const V t24 = O::xor_(t15, t23);
-    const V t25 = O::or_(x2, t17);
-    const V t26 = O::and_(t15, t25);
-    const V t27 = O::xor_(t21, t26);
-    const V t28 = O::andnot(t27, x1);
-    const V t29 = O::xor_(t11, t28);
-    const V t30 = O::xor_(x5, t29);
-    const V t31 = O::or_(t21, t30);
-    const V t32 = O::xor_(t22, t31);
-    const V t33 = O::xor_(t31, t2);
-    const V t34 = O::andnot(t33, x2);
-    const V t35 = O::xor_(t1, t32);
-    const V t36 = O::or_(x1, t35);
-    const V t37 = O::xor_(t26, t32);
-    const V t38 = O::xor_(t37, t9);
-    const V t39 = O::or_(x2, t24);
-    const V t40 = O::and_(x6, t39);
-    const V t41 = O::or_(x5, t40);
-    const V t42 = O::xor_(t41, t4);
-    const V t43 = O::xor_(t26, t41);
-    const V t44 = O::andnot(t29, t43);
-    const V t45 = O::xor_(t34, t44);
-    const V t46 = O::and_(x1, t45);
-    const V t47 = O::xor_(t38, t46);
-    const V t48 = O::xor_(t42, t19);
-    const V t49 = O::xor_(t48, t36);
-    const V t50 = O::not_(t42);
-    const V t51 = O::andnot(x1, t50);
-    const V t52 = O::xor_(t24, t51);
-    const V t53 = O::xor_(x5, t52);
+    const V t4 = O::or_(x5, t3);
+    const V t5 = O::xor_(x3, t4);
+    const V t6 = O::or_(x1, t5);
+    const V t7 = O::xor_(x4, t6);
+    const V t8 = O::and_(x4, t7);
+    const V t9 = O::xor_(t3, t8);
+    const V t10 = O::xor_(x4, t1);
+    const V t11 = O::xor_(x6, t10);
+    const V t12 = O::or_(t9, t11);
+    const V t13 = O::andnot(x3, t12);
+    const V t14 = O::xor_(t10, t9);
+    const V t15 = O::xor_(x4, x6);
+    const V t16 = O::or_(t5, t15);
+    const V t17 = O::andnot(x5, t16);
+    const V t18 = O::and_(t15, t7);
+    const V t19 = O::or_(t3, t18);
+    const V t20 = O::xor_(t10, t19);
+    const V t21 = O::or_(x1, t10);
+    const V t22 = O::and_(x3, t21);
+    const V t23 = O::xor_(t22, t18);
+    const V t24 = O::andnot(t22, t7);
+    const V t25 = O::or_(t24, t17);
+    const V t26 = O::xor_(t7, t23);
+    const V t27 = O::xor_(x1, t26);
+    const V t28 = O::and_(x2, t25);
+    const V t29 = O::xor_(t14, t28);
+    const V t30 = O::or_(x1, t29);
+    const V t31 = O::andnot(t14, t30);
+    const V t32 = O::and_(t25, t31);
+    const V t33 = O::and_(t23, t30);
+    const V t34 = O::or_(x4, t33);
+    const V t35 = O::and_(x2, t34);
+    const V t36 = O::xor_(t20, t35);
+    const V t37 = O::xor_(t13, t36);
+    const V t38 = O::andnot(t35, t29);
+    const V t39 = O::andnot(t38, x5);
+    const V t40 = O::andnot(t39, t27);
+    const V t41 = O::andnot(t40, x2);
+    const V t42 = O::xor_(t23, t41);
+    const V t43 = O::xor_(t1, t42);
+    const V t44 = O::or_(t39, t32);
+    const V t45 = O::xor_(t37, t44);
+    const V t46 = O::xor_(t43, t45);
+    const V t47 = O::xor_(t30, t46);
+    const V t48 = O::not_(t43);
     y1 = t47;
-    y2 = t30;
-    y3 = t53;
-    y4 = t49;
+    y2 = t37;
+    y3 = t48;
+    y4 = t29;
 }
 
 // S6: 50 gates.
