@@ -19,7 +19,7 @@
 
 namespace tqv::des::circuits {
 
-// Gates per box, S1..S8: gates 51 44 47 29 48 50 44 42 (355 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
+// Gates per box, S1..S8: gates 51 44 47 29 47 50 44 42 (354 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
 
 // S1: 51 gates.
 template <class O, class V>
@@ -228,7 +228,7 @@ TQV_ALWAYS_INLINE void s4_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
     y4 = t26;
 }
 
-// S5: 48 gates.
+// S5: 47 gates.
 template <class O, class V>
 TQV_ALWAYS_INLINE void s5_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
     const V t1 = O::xor_(x1, x5);
@@ -236,53 +236,52 @@ TQV_ALWAYS_INLINE void s5_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
     const V t3 = O::andnot(x6, t2);
     const V t4 = O::or_(x5, t3);
     const V t5 = O::xor_(x3, t4);
-    const V t6 = O::or_(x1, t5);
-    const V t7 = O::xor_(x4, t6);
-    const V t8 = O::and_(x4, t7);
-    const V t9 = O::xor_(t3, t8);
-    const V t10 = O::xor_(x4, t1);
-    const V t11 = O::xor_(x6, t10);
-    const V t12 = O::or_(t9, t11);
-    const V t13 = O::andnot(x3, t12);
-    const V t14 = O::xor_(t10, t9);
-    const V t15 = O::xor_(x4, x6);
-    const V t16 = O::or_(t5, t15);
-    const V t17 = O::andnot(x5, t16);
-    const V t18 = O::and_(t15, t7);
-    const V t19 = O::or_(t3, t18);
-    const V t20 = O::xor_(t10, t19);
-    const V t21 = O::or_(x1, t10);
-    const V t22 = O::and_(x3, t21);
-    const V t23 = O::xor_(t22, t18);
-    const V t24 = O::andnot(t22, t7);
-    const V t25 = O::or_(t24, t17);
-    const V t26 = O::xor_(t7, t23);
-    const V t27 = O::xor_(x1, t26);
-    const V t28 = O::and_(x2, t25);
-    const V t29 = O::xor_(t14, t28);
-    const V t30 = O::or_(x1, t29);
-    const V t31 = O::andnot(t14, t30);
-    const V t32 = O::and_(t25, t31);
-    const V t33 = O::and_(t23, t30);
-    const V t34 = O::or_(x4, t33);
-    const V t35 = O::and_(x2, t34);
-    const V t36 = O::xor_(t20, t35);
-    const V t37 = O::xor_(t13, t36);
-    const V t38 = O::andnot(t35, t29);
-    const V t39 = O::andnot(t38, x5);
-    const V t40 = O::andnot(t39, t27);
-    const V t41 = O::andnot(t40, x2);
-    const V t42 = O::xor_(t23, t41);
-    const V t43 = O::xor_(t1, t42);
-    const V t44 = O::or_(t39, t32);
-    const V t45 = O::xor_(t37, t44);
-    const V t46 = O::xor_(t43, t45);
-    const V t47 = O::xor_(t30, t46);
-    const V t48 = O::not_(t43);
-    y1 = t47;
-    y2 = t37;
-    y3 = t48;
-    y4 = t29;
+    const V t6 = O::xor_(t1, t3);
+    const V t7 = O::or_(x1, t5);
+    const V t8 = O::xor_(x4, t7);
+    const V t9 = O::and_(x4, t7);
+    const V t10 = O::xor_(t6, t9);
+    const V t11 = O::andnot(x3, t10);
+    const V t12 = O::xor_(x4, t1);
+    const V t13 = O::xor_(x3, t12);
+    const V t14 = O::andnot(t11, t13);
+    const V t15 = O::or_(x1, t12);
+    const V t16 = O::and_(x3, t15);
+    const V t17 = O::andnot(t16, t8);
+    const V t18 = O::xor_(x4, x6);
+    const V t19 = O::or_(t5, t18);
+    const V t20 = O::andnot(x5, t19);
+    const V t21 = O::or_(t20, t17);
+    const V t22 = O::and_(x2, t21);
+    const V t23 = O::andnot(t20, t1);
+    const V t24 = O::or_(t10, t23);
+    const V t25 = O::xor_(t10, t22);
+    const V t26 = O::or_(x1, t25);
+    const V t27 = O::andnot(x6, t22);
+    const V t28 = O::and_(t18, t8);
+    const V t29 = O::andnot(t28, x6);
+    const V t30 = O::xor_(t28, t16);
+    const V t31 = O::xor_(t1, t30);
+    const V t32 = O::andnot(t27, t31);
+    const V t33 = O::xor_(t8, t32);
+    const V t34 = O::andnot(x5, t33);
+    const V t35 = O::andnot(t34, x2);
+    const V t36 = O::xor_(t32, t35);
+    const V t37 = O::and_(t30, t26);
+    const V t38 = O::or_(x4, t37);
+    const V t39 = O::xor_(x5, t26);
+    const V t40 = O::andnot(t39, x2);
+    const V t41 = O::andnot(t40, t24);
+    const V t42 = O::and_(x2, t38);
+    const V t43 = O::xor_(t29, t42);
+    const V t44 = O::xor_(t43, t14);
+    const V t45 = O::xor_(t36, t41);
+    const V t46 = O::xor_(t44, t45);
+    const V t47 = O::not_(t36);
+    y1 = t46;
+    y2 = t44;
+    y3 = t47;
+    y4 = t25;
 }
 
 // S6: 50 gates.
@@ -347,54 +346,54 @@ TQV_ALWAYS_INLINE void s6_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
 // S7: 44 gates.
 template <class O, class V>
 TQV_ALWAYS_INLINE void s7_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
-    const V t1 = O::and_(x2, x4);
-    const V t2 = O::xor_(x5, x6);
-    const V t3 = O::xor_(t2, t1);
-    const V t4 = O::and_(x4, t3);
-    const V t5 = O::xor_(x2, t4);
-    const V t6 = O::andnot(x6, t5);
-    const V t7 = O::andnot(t6, x3);
-    const V t8 = O::xor_(t3, t7);
-    const V t9 = O::or_(x6, t7);
-    const V t10 = O::and_(t8, t9);
-    const V t11 = O::not_(t5);
-    const V t12 = O::or_(x2, t11);
-    const V t13 = O::xor_(t12, t10);
-    const V t14 = O::xor_(x5, t13);
-    const V t15 = O::andnot(t4, t14);
-    const V t16 = O::or_(x1, t15);
-    const V t17 = O::andnot(x5, x4);
-    const V t18 = O::andnot(t17, x2);
-    const V t19 = O::xor_(t16, t18);
-    const V t20 = O::xor_(x4, t19);
-    const V t21 = O::xor_(x3, t20);
-    const V t22 = O::xor_(t9, t21);
-    const V t23 = O::andnot(x6, t13);
-    const V t24 = O::andnot(t23, x4);
-    const V t25 = O::xor_(x3, t24);
-    const V t26 = O::or_(t18, t25);
-    const V t27 = O::xor_(t11, t26);
-    const V t28 = O::xor_(x6, t27);
-    const V t29 = O::and_(x5, t28);
-    const V t30 = O::xor_(t22, t29);
+    const V t1 = O::and_(x2, x6);
+    const V t2 = O::xor_(x3, t1);
+    const V t3 = O::and_(x4, t2);
+    const V t4 = O::andnot(t3, t1);
+    const V t5 = O::andnot(x3, t2);
+    const V t6 = O::andnot(x2, x3);
+    const V t7 = O::xor_(x5, t6);
+    const V t8 = O::andnot(t7, t3);
+    const V t9 = O::xor_(x4, t5);
+    const V t10 = O::xor_(x2, x6);
+    const V t11 = O::xor_(t10, t8);
+    const V t12 = O::andnot(x4, t10);
+    const V t13 = O::xor_(t12, t7);
+    const V t14 = O::xor_(x2, t13);
+    const V t15 = O::xor_(t13, t11);
+    const V t16 = O::and_(x4, t15);
+    const V t17 = O::xor_(t14, t16);
+    const V t18 = O::or_(x5, t14);
+    const V t19 = O::and_(x5, t17);
+    const V t20 = O::xor_(t9, t11);
+    const V t21 = O::xor_(t2, t20);
+    const V t22 = O::and_(x6, t20);
+    const V t23 = O::xor_(t15, t22);
+    const V t24 = O::xor_(t23, t18);
+    const V t25 = O::not_(t21);
+    const V t26 = O::andnot(x1, t25);
+    const V t27 = O::and_(t9, t26);
+    const V t28 = O::xor_(t23, t26);
+    const V t29 = O::xor_(t4, t28);
+    const V t30 = O::and_(t29, t24);
     const V t31 = O::andnot(t30, x1);
-    const V t32 = O::xor_(t8, t31);
-    const V t33 = O::and_(t25, t30);
-    const V t34 = O::xor_(x1, x2);
-    const V t35 = O::andnot(t34, x6);
-    const V t36 = O::andnot(t33, t35);
-    const V t37 = O::xor_(t8, t36);
-    const V t38 = O::andnot(x1, t30);
-    const V t39 = O::xor_(t37, t38);
-    const V t40 = O::xor_(t23, t21);
-    const V t41 = O::and_(t13, t36);
-    const V t42 = O::andnot(t41, t26);
-    const V t43 = O::xor_(t3, t42);
-    const V t44 = O::xor_(x1, t43);
-    y1 = t32;
-    y2 = t39;
-    y3 = t40;
-    y4 = t44;
+    const V t32 = O::xor_(t31, t17);
+    const V t33 = O::xor_(x2, t32);
+    const V t34 = O::xor_(x1, x6);
+    const V t35 = O::and_(t34, t21);
+    const V t36 = O::xor_(t18, t35);
+    const V t37 = O::xor_(t5, t36);
+    const V t38 = O::and_(x1, t37);
+    const V t39 = O::xor_(t23, t38);
+    const V t40 = O::xor_(t37, t19);
+    const V t41 = O::or_(t40, t27);
+    const V t42 = O::xor_(t21, t39);
+    const V t43 = O::andnot(x6, t42);
+    const V t44 = O::xor_(t41, t43);
+    y1 = t39;
+    y2 = t29;
+    y3 = t44;
+    y4 = t33;
 }
 
 // S8: 42 gates.
