@@ -134,11 +134,12 @@ def absorb(exprs, outputs, rng):
     return prune(exprs, outputs)
 
 
-def anneal(gate_set, exprs, outputs, seconds, rng, make_builder, score, perturb=None, uphill=(0.05, 0.01),
+def anneal(gate_set, exprs, outputs, seconds, rng, make_builder, score, perturb=None, uphill=(0.15, 0.03),
            stall=1500):
     """The best circuit met in about `seconds` of moves from (exprs,
     outputs). A move that adds d > 0 gates is taken with probability
-    uphill[d - 1]. After `stall` moves without a new best the walk starts
+    uphill[d - 1] (taken more often than 1 in 20 and 1 in 100, the walks
+    found more). After `stall` moves without a new best the walk starts
     again from perturb(c) (or c itself), c the best circuit or the current
     one if it is as small: a bigger step, such as one output built anew,
     that the moves then shrink again."""

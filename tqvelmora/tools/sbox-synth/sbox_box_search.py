@@ -7,9 +7,10 @@ first), and appends each new best to --out as a recipe line, so that
 several of these can run side by side on different boxes and seeds and
 their finds be merged into the recipes afterwards (sbox_merge.py).
 
-For example, on core 0 at low priority, 80 minutes on S5 from its recipe:
+For example, on core 0 at low priority, 80 minutes on S5 from scratch (new
+searches from scratch found the most, more than going on from a recipe):
   nice -n 19 taskset -c 0 pypy3 sbox_box_search.py --box 5 --seed 3 \
-      --seconds 4800 --uphill 0.15,0.03 --out s5.txt
+      --seconds 4800 --fresh --out s5.txt
 then: sbox_merge.py s5.txt ... && sbox_synth.py
 """
 
@@ -34,7 +35,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=3600)
     parser.add_argument("--stint", type=float, default=300)
     parser.add_argument("--fresh", action="store_true", help="start from a random circuit, not the recipe")
-    parser.add_argument("--uphill", default="0.05,0.01",
+    parser.add_argument("--uphill", default="0.15,0.03",
                         help="how often the walk takes a move that adds 1, 2, ... gates")
     parser.add_argument("--stall", type=int, default=1500, help="moves without a new best before a bigger step")
     parser.add_argument("--windows", type=float, default=0,
