@@ -19,7 +19,7 @@
 
 namespace tqv::des::circuits {
 
-// Gates per box, S1..S8: gates 51 44 47 29 47 50 44 42 (354 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
+// Gates per box, S1..S8: gates 51 44 47 29 47 50 43 42 (353 in all); lut3 27 24 25 18 26 23 26 23 (192 in all).
 
 // S1: 51 gates.
 template <class O, class V>
@@ -343,57 +343,56 @@ TQV_ALWAYS_INLINE void s6_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2
     y4 = t22;
 }
 
-// S7: 44 gates.
+// S7: 43 gates.
 template <class O, class V>
 TQV_ALWAYS_INLINE void s7_gates(V x1, V x2, V x3, V x4, V x5, V x6, V& y1, V& y2, V& y3, V& y4) {
-    const V t1 = O::and_(x2, x6);
-    const V t2 = O::xor_(x3, t1);
-    const V t3 = O::and_(x4, t2);
-    const V t4 = O::andnot(t3, t1);
-    const V t5 = O::andnot(x3, t2);
-    const V t6 = O::andnot(x2, x3);
-    const V t7 = O::xor_(x5, t6);
-    const V t8 = O::andnot(t7, t3);
-    const V t9 = O::xor_(x4, t5);
-    const V t10 = O::xor_(x2, x6);
-    const V t11 = O::xor_(t10, t8);
-    const V t12 = O::andnot(x4, t10);
-    const V t13 = O::xor_(t12, t7);
-    const V t14 = O::xor_(x2, t13);
-    const V t15 = O::xor_(t13, t11);
-    const V t16 = O::and_(x4, t15);
-    const V t17 = O::xor_(t14, t16);
-    const V t18 = O::or_(x5, t14);
-    const V t19 = O::and_(x5, t17);
-    const V t20 = O::xor_(t9, t11);
-    const V t21 = O::xor_(t2, t20);
+    const V t1 = O::andnot(x2, x3);
+    const V t2 = O::xor_(x5, t1);
+    const V t3 = O::andnot(x4, t2);
+    const V t4 = O::and_(x2, x6);
+    const V t5 = O::xor_(x3, t4);
+    const V t6 = O::and_(t4, t5);
+    const V t7 = O::xor_(x4, t6);
+    const V t8 = O::and_(x4, t5);
+    const V t9 = O::andnot(t8, t4);
+    const V t10 = O::andnot(t2, t8);
+    const V t11 = O::xor_(x6, t10);
+    const V t12 = O::xor_(t11, t3);
+    const V t13 = O::xor_(x2, t12);
+    const V t14 = O::and_(x4, t13);
+    const V t15 = O::xor_(t2, t14);
+    const V t16 = O::and_(x5, t12);
+    const V t17 = O::xor_(t11, t15);
+    const V t18 = O::or_(x5, t17);
+    const V t19 = O::xor_(t7, t11);
+    const V t20 = O::xor_(x2, t19);
+    const V t21 = O::xor_(t5, t20);
     const V t22 = O::and_(x6, t20);
     const V t23 = O::xor_(t15, t22);
-    const V t24 = O::xor_(t23, t18);
-    const V t25 = O::not_(t21);
-    const V t26 = O::andnot(x1, t25);
-    const V t27 = O::and_(t9, t26);
-    const V t28 = O::xor_(t23, t26);
-    const V t29 = O::xor_(t4, t28);
-    const V t30 = O::and_(t29, t24);
+    const V t24 = O::xor_(t23, t9);
+    const V t25 = O::xor_(t23, t18);
+    const V t26 = O::not_(t21);
+    const V t27 = O::andnot(x1, t26);
+    const V t28 = O::and_(t7, t27);
+    const V t29 = O::xor_(t24, t27);
+    const V t30 = O::and_(t29, t25);
     const V t31 = O::andnot(t30, x1);
-    const V t32 = O::xor_(t31, t17);
-    const V t33 = O::xor_(x2, t32);
-    const V t34 = O::xor_(x1, x6);
-    const V t35 = O::and_(t34, t21);
+    const V t32 = O::xor_(t13, t31);
+    const V t33 = O::xor_(x1, x6);
+    const V t34 = O::and_(t33, t21);
+    const V t35 = O::xor_(t6, t34);
     const V t36 = O::xor_(t18, t35);
-    const V t37 = O::xor_(t5, t36);
-    const V t38 = O::and_(x1, t37);
-    const V t39 = O::xor_(t23, t38);
-    const V t40 = O::xor_(t37, t19);
-    const V t41 = O::or_(t40, t27);
-    const V t42 = O::xor_(t21, t39);
-    const V t43 = O::andnot(x6, t42);
-    const V t44 = O::xor_(t41, t43);
-    y1 = t39;
+    const V t37 = O::xor_(t16, t36);
+    const V t38 = O::or_(t28, t37);
+    const V t39 = O::and_(x1, t36);
+    const V t40 = O::xor_(t23, t39);
+    const V t41 = O::xor_(t21, t40);
+    const V t42 = O::andnot(x6, t41);
+    const V t43 = O::xor_(t38, t42);
+    y1 = t40;
     y2 = t29;
-    y3 = t44;
-    y4 = t33;
+    y3 = t43;
+    y4 = t32;
 }
 
 // S8: 42 gates.
