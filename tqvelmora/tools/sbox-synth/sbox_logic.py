@@ -124,6 +124,19 @@ def evaluate(exprs, outputs):
     return [tts[o] for o in outputs]
 
 
+def observable(exprs, outputs, tts, node):
+    """The inputs on which node's value decides some output: flipping its
+    truth table shows every input at once. tts are all nodes' tables."""
+    flipped = list(tts)
+    flipped[node] = ~tts[node] & FULL
+    for k in range(node - 5, len(exprs)):
+        flipped[6 + k] = apply(exprs[k], flipped)
+    care = 0
+    for o in outputs:
+        care |= tts[o] ^ flipped[o]
+    return care
+
+
 def prune(exprs, outputs):
     """Drops gates no output needs; returns (exprs, outputs) renumbered,
     the gates kept in their order."""

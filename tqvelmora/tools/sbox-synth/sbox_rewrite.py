@@ -1,8 +1,9 @@
 """Local rewriting of a found circuit: a gate whose computation needs gates
 nothing else uses (its fanout-free cone) is made again, when it can be,
-from other signals with fewer gates, and the cone goes."""
+from other signals with fewer gates, and the cone goes. The gate need
+agree only where its value reaches an output (its don't-cares)."""
 
-from sbox_logic import Signals, operands, prune, renumbered, signal_tts
+from sbox_logic import FULL, Signals, observable, operands, prune, renumbered, signal_tts
 
 
 def users_of(exprs):
@@ -62,11 +63,30 @@ def topological(exprs, outputs):
     return [renumbered(exprs[old], renumber) for old in order], [renumber[o] for o in outputs]
 
 
-def rewrite(exprs, outputs, finders):
+def splice(exprs, outputs, node, allowed, signals, found):
+    """The circuit with node replaced by signal `found` of signals, a
+    Signals whose first nodes are the circuit's nodes `allowed` and whose
+    others are gates added over them: those gates join the circuit, node's
+    users take `found` instead, and what then serves no output goes.
+    Returns (exprs, outputs), pruned and in order."""
+    real = dict(enumerate(allowed))
+    for p in range(len(allowed), len(signals.tt)):
+        real[p] = len(exprs) + 6 + (p - len(allowed))
+    added = [renumbered(signals.expr[p], real) for p in range(len(allowed), len(signals.tt))]
+    swap = {node: real[found]}
+    new = [renumbered(e, {a: swap.get(a, a) for a in operands(e)}) for e in list(exprs) + added]
+    new_outputs = [swap.get(o, o) for o in outputs]
+    new, new_outputs = topological(new, new_outputs)
+    return prune(new, new_outputs)
+
+
+def rewrite(exprs, outputs, finders, dont_cares=True):
     """Repeats, until none applies, the first saving rewrite: finders is a
-    list of (gates it may add, finder(signals, target, care))."""
+    list of (gates it may add, finder(signals, target, care)). A gate needs
+    to be made again only where its value reaches an output (with
+    dont_cares; else on all 64 inputs), and a signal there is that agrees
+    with it there replaces it for nothing."""
     exprs, outputs = prune(exprs, outputs)
-    full = (1 << 64) - 1
     improved = True
     while improved:
         improved = False
@@ -76,25 +96,22 @@ def rewrite(exprs, outputs, finders):
             dying = cone(exprs, outputs, node)
             barred = dying | fanout(users, node)
             allowed = [k for k in range(len(tts)) if k not in barred]
+            care = observable(exprs, outputs, tts, node) if dont_cares else FULL
+            t = tts[node] & care
+            same = [k for k in allowed if tts[k] & care == t]
+            if same:
+                exprs, outputs = splice(exprs, outputs, node, allowed,
+                                        Signals([tts[k] for k in allowed], [None] * len(allowed)), allowed.index(same[0]))
+                improved = True
+                break
             for cost, finder in finders:
                 if cost >= len(dying):
                     continue
                 signals = Signals([tts[k] for k in allowed], [None] * len(allowed))
-                found = finder(signals, tts[node], full)
+                found = finder(signals, tts[node], care)
                 if found is None:
                     continue
-                real = dict(enumerate(allowed))
-                for p in range(len(allowed), len(signals.tt)):
-                    real[p] = len(exprs) + 6 + (p - len(allowed))
-                added = [renumbered(signals.expr[p], real) for p in range(len(allowed), len(signals.tt))]
-                new = list(exprs) + added
-                # node's users take the replacement instead; node then dies.
-                target = real[found]
-                new = [renumbered(e, {a: (target if a == node else a) for a in operands(e)}) if node in operands(e) else e
-                       for e in new]
-                new_outputs = [target if o == node else o for o in outputs]
-                new, new_outputs = topological(new, new_outputs)
-                new, new_outputs = prune(new, new_outputs)
+                new, new_outputs = splice(exprs, outputs, node, allowed, signals, found)
                 if len(new) < len(exprs):
                     exprs, outputs = new, new_outputs
                     improved = True
