@@ -17,7 +17,8 @@ constexpr Kernels kTable = {
     .lanes_from = des::kMostShortBlocks + 1,
     .serial_below = 5,
     .bitslice = des::bitslice_portable::run,
-    .stack = for_this_build({.codec = 1024, .bytes_mode = 4096, .hex_mode = 8192, .bitslice = 1536}),
+    .stack =
+        for_this_build({.codec = 1024, .bytes_mode = 4096, .hex_mode = 8192, .bitslice = 1536, .wide_stores = false}),
 };
 
 } // namespace

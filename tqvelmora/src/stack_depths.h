@@ -25,6 +25,8 @@ struct StackDepths {
     // Below the frame that calls the bitsliced kernel and holds its work
     // area, which the kernel wipes itself (des_bitslice.h).
     std::size_t bitslice;
+    // Whether the wipe may zero 32 bytes a store (the path runs with AVX).
+    bool wide_stores;
 };
 
 #if defined(__has_feature)
@@ -45,9 +47,9 @@ inline constexpr std::size_t kInstrumentedStackBytes = 256 * 1024;
 
 // A path's figures for an optimised build, as this build uses them.
 #if defined(TQV_STACK_INSTRUMENTED)
-constexpr StackDepths for_this_build(StackDepths) {
+constexpr StackDepths for_this_build(StackDepths optimised) {
     constexpr std::size_t all = kInstrumentedStackBytes;
-    return {all, all, all, 0};
+    return {all, all, all, 0, optimised.wide_stores};
 }
 #else
 constexpr StackDepths for_this_build(StackDepths optimised) { return optimised; }

@@ -31,7 +31,10 @@ namespace {
 // tqv::wipe_stack, as deep as the chosen path's calls of that kind go
 // (stack_depths.h). The bitsliced kernel's frames, deeper still, are wiped
 // by the frame that calls it.
-const tqv::cpu::StackDepths& stack_depths() { return tqv::cpu::kernels().stack; }
+TQV_ALWAYS_INLINE void wipe_after(std::size_t tqv::cpu::StackDepths::*kind) {
+    const tqv::cpu::StackDepths& stack = tqv::cpu::kernels().stack;
+    tqv::wipe_stack(stack.*kind, stack.wide_stores);
+}
 
 constexpr std::size_t kKeyBytes = 24;
 constexpr std::size_t kIvBytes = 8;
@@ -300,52 +303,52 @@ TQV_NEVER_INLINE int32_t hex_mode(char* output, const char* inputHex, const char
 
 int32_t CNV_HexStrFromBytes(char* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength) {
     const int32_t result = hex_str_from_bytes(output, outputCapacity, input, inputLength);
-    tqv::wipe_stack(stack_depths().codec);
+    wipe_after(&tqv::cpu::StackDepths::codec);
     return result;
 }
 
 int32_t CNV_BytesFromHexStr(uint8_t* output, int32_t outputCapacity, const char* inputHex) {
     const int32_t result = bytes_from_hex_str(output, outputCapacity, inputHex);
-    tqv::wipe_stack(stack_depths().codec);
+    wipe_after(&tqv::cpu::StackDepths::codec);
     return result;
 }
 
 int32_t PAD_BytesBlock(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
                        int32_t blockLength, int32_t options) {
     const int32_t result = pad_bytes_block(output, outputCapacity, input, inputLength, blockLength, options);
-    tqv::wipe_stack(stack_depths().codec);
+    wipe_after(&tqv::cpu::StackDepths::codec);
     return result;
 }
 
 int32_t PAD_UnpadBytes(uint8_t* output, int32_t outputCapacity, const uint8_t* input, int32_t inputLength,
                        int32_t blockLength, int32_t options) {
     const int32_t result = unpad_bytes(output, outputCapacity, input, inputLength, blockLength, options);
-    tqv::wipe_stack(stack_depths().codec);
+    wipe_after(&tqv::cpu::StackDepths::codec);
     return result;
 }
 
 int32_t PAD_HexBlock(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
     const int32_t result = pad_hex_block(output, outputCapacity, inputHex, blockLength, options);
-    tqv::wipe_stack(stack_depths().codec);
+    wipe_after(&tqv::cpu::StackDepths::codec);
     return result;
 }
 
 int32_t PAD_UnpadHex(char* output, int32_t outputCapacity, const char* inputHex, int32_t blockLength, int32_t options) {
     const int32_t result = unpad_hex(output, outputCapacity, inputHex, blockLength, options);
-    tqv::wipe_stack(stack_depths().codec);
+    wipe_after(&tqv::cpu::StackDepths::codec);
     return result;
 }
 
 int32_t TDEA_BytesMode(uint8_t* output, const uint8_t* input, int32_t length, const uint8_t* key, int32_t direction,
                        const char* mode, const uint8_t* iv) {
     const int32_t result = bytes_mode(output, input, length, key, direction, mode, iv);
-    tqv::wipe_stack(stack_depths().bytes_mode);
+    wipe_after(&tqv::cpu::StackDepths::bytes_mode);
     return result;
 }
 
 int32_t TDEA_HexMode(char* output, const char* inputHex, const char* keyHex, int32_t direction, const char* mode,
                      const char* ivHex) {
     const int32_t result = hex_mode(output, inputHex, keyHex, direction, mode, ivHex);
-    tqv::wipe_stack(stack_depths().hex_mode);
+    wipe_after(&tqv::cpu::StackDepths::hex_mode);
     return result;
 }

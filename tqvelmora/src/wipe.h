@@ -18,16 +18,17 @@ void secure_wipe(void* p, std::size_t n);
 //
 // On x86-64 it is inlined, and one run of instructions that calls nothing
 // moves the stack pointer down over the area, touches its pages from the
-// top down (as Windows grows a stack), zeroes it and moves the stack
-// pointer back: so no frame of the wipe's own is left below the area, and
-// the zeros reach the word right below the frame (on Windows, the frame's
-// bottom 32 bytes, where the callees kept their register arguments). The
-// calling function calls others, so the compiler keeps nothing below its
-// stack pointer (no red zone is in use there). While the stack pointer is
-// moved, no unwinder can walk the frame; nothing there calls or throws.
-// Elsewhere a function of its own wipes an area of its frame, which starts
-// a few words below the calling frame (its return address and saved
-// registers lie between).
+// top down (as Windows grows a stack), zeroes it (64 bytes a step from an
+// SSE2 register, which every x86-64 has: rep stosb starts too slowly for
+// the kilobyte after a hex call) and moves the stack pointer back: so no
+// frame of the wipe's own is left below the area, and the zeros reach the
+// word right below the frame (on Windows, the frame's bottom 32 bytes,
+// where the callees kept their register arguments). The calling function
+// calls others, so the compiler keeps nothing below its stack pointer (no
+// red zone is in use there). While the stack pointer is moved, no unwinder
+// can walk the frame; nothing there calls or throws. Elsewhere a function
+// of its own wipes an area of its frame, which starts a few words below the
+// calling frame (its return address and saved registers lie between).
 void wipe_stack_out_of_line(std::size_t bytes);
 
 #if defined(_WIN32)
@@ -38,7 +39,19 @@ void wipe_stack_out_of_line(std::size_t bytes);
 #  define TQV_WIPE_STACK_TOP "0"
 #endif
 
-TQV_ALWAYS_INLINE void wipe_stack(std::size_t bytes) {
+// The vector registers the wipe writes: xmm0, and with 32-byte stores the
+// upper halves of all of them (vzeroupper), which code built with AVX may
+// hold values in.
+#if defined(__AVX__)
+#  define TQV_WIPE_VECTORS                                                                                             \
+    "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12",         \
+        "xmm13", "xmm14", "xmm15"
+#else
+#  define TQV_WIPE_VECTORS "xmm0"
+#endif
+
+// wide: 32 bytes a store, for a path that runs with AVX.
+TQV_ALWAYS_INLINE void wipe_stack(std::size_t bytes, bool wide) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     __asm__ __volatile__("mov %%rsp, %%rdx\n\t"
                          "sub %%rcx, %%rsp\n\t"
@@ -51,16 +64,49 @@ TQV_ALWAYS_INLINE void wipe_stack(std::size_t bytes) {
                          "jmp 1b\n"
                          "2:\n\t"
                          "lea " TQV_WIPE_STACK_TOP "(%%rsp), %%rdi\n\t"
-                         "rep stosb\n\t"
+                         "sub $64, %%rcx\n\t"
+                         "test %b[wide], %b[wide]\n\t"
+                         "jz 6f\n\t"
+                         "vpxor %%xmm0, %%xmm0, %%xmm0\n\t"
+                         "test %%rcx, %%rcx\n\t"
+                         "js 8f\n"
+                         "7:\n\t"
+                         "vmovdqu %%ymm0, (%%rdi)\n\t"
+                         "vmovdqu %%ymm0, 32(%%rdi)\n\t"
+                         "add $64, %%rdi\n\t"
+                         "sub $64, %%rcx\n\t"
+                         "jns 7b\n"
+                         "8:\n\t"
+                         "vzeroupper\n\t"
+                         "jmp 4f\n"
+                         "6:\n\t"
+                         "pxor %%xmm0, %%xmm0\n\t"
+                         "test %%rcx, %%rcx\n\t"
+                         "js 4f\n"
+                         "3:\n\t"
+                         "movups %%xmm0, (%%rdi)\n\t"
+                         "movups %%xmm0, 16(%%rdi)\n\t"
+                         "movups %%xmm0, 32(%%rdi)\n\t"
+                         "movups %%xmm0, 48(%%rdi)\n\t"
+                         "add $64, %%rdi\n\t"
+                         "sub $64, %%rcx\n\t"
+                         "jns 3b\n"
+                         "4:\n\t"
+                         "add $64, %%rcx\n\t"
+                         "jz 5f\n\t"
+                         "rep stosb\n"
+                         "5:\n\t"
                          "mov %%rdx, %%rsp"
                          : "+c"(bytes)
-                         : "a"(0)
-                         : "rdx", "rdi", "cc", "memory");
+                         : "a"(0), [wide] "r"(wide)
+                         : "rdx", "rdi", TQV_WIPE_VECTORS, "cc", "memory");
 #else
+    (void)wide;
     wipe_stack_out_of_line(bytes);
 #endif
 }
 #undef TQV_WIPE_STACK_TOP
+#undef TQV_WIPE_VECTORS
 
 // Wipes an object (a key schedule, a block buffer) in full.
 template <typename T>
