@@ -21,7 +21,7 @@ namespace {
 void run_kernel(const cpu::Kernels& kernels, const BitsliceJob& job) {
     std::uint8_t work[kBitsliceWorkBytes];
     kernels.bitslice(job, work);
-    wipe_stack(kernels.stack.bitslice, kernels.stack.wide_stores);
+    wipe_stack(kernels.stack.bitslice, kernels.stack.store_bytes);
 }
 
 // Bit j of C||D (0 = C's first) as the mask of that key bit; k holds the

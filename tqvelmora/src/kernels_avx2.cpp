@@ -18,8 +18,7 @@ constexpr Kernels kTable = {
     .lanes_from = 3,
     .serial_below = des::kMostShortBlocks + 1, // the lane kernel beats a batch up to four groups of eight
     .bitslice = des::bitslice_avx2::run,
-    .stack =
-        for_this_build({.codec = 1536, .bytes_mode = 4096, .hex_mode = 8192, .bitslice = 2560, .wide_stores = true}),
+    .stack = for_this_build({.codec = 1536, .bytes_mode = 4096, .hex_mode = 8192, .bitslice = 2560, .store_bytes = 32}),
 };
 
 } // namespace

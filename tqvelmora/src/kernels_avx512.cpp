@@ -20,8 +20,7 @@ constexpr Kernels kTable = {
     .lanes_from = 3,
     .serial_below = des::kMostShortBlocks + 1,
     .bitslice = des::bitslice_avx512::run,
-    .stack =
-        for_this_build({.codec = 1024, .bytes_mode = 4096, .hex_mode = 8192, .bitslice = 3584, .wide_stores = true}),
+    .stack = for_this_build({.codec = 1024, .bytes_mode = 4096, .hex_mode = 8192, .bitslice = 3584, .store_bytes = 64}),
 };
 
 } // namespace

@@ -17,8 +17,7 @@ constexpr Kernels kTable = {
     .lanes_from = des::kMostShortBlocks + 1,
     .serial_below = 5,
     .bitslice = des::bitslice_portable::run,
-    .stack =
-        for_this_build({.codec = 1024, .bytes_mode = 4096, .hex_mode = 8192, .bitslice = 1536, .wide_stores = false}),
+    .stack = for_this_build({.codec = 1024, .bytes_mode = 4096, .hex_mode = 8192, .bitslice = 1536, .store_bytes = 16}),
 };
 
 } // namespace

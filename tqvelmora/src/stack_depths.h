@@ -25,8 +25,9 @@ struct StackDepths {
     // Below the frame that calls the bitsliced kernel and holds its work
     // area, which the kernel wipes itself (des_bitslice.h).
     std::size_t bitslice;
-    // Whether the wipe may zero 32 bytes a store (the path runs with AVX).
-    bool wide_stores;
+    // How many bytes the wipe may zero a store: 16, 32 where the path runs
+    // with AVX, 64 with AVX-512.
+    unsigned store_bytes;
 };
 
 #if defined(__has_feature)
@@ -49,7 +50,7 @@ inline constexpr std::size_t kInstrumentedStackBytes = 256 * 1024;
 #if defined(TQV_STACK_INSTRUMENTED)
 constexpr StackDepths for_this_build(StackDepths optimised) {
     constexpr std::size_t all = kInstrumentedStackBytes;
-    return {all, all, all, 0, optimised.wide_stores};
+    return {all, all, all, 0, optimised.store_bytes};
 }
 #else
 constexpr StackDepths for_this_build(StackDepths optimised) { return optimised; }

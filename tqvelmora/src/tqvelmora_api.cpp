@@ -33,7 +33,7 @@ namespace {
 // by the frame that calls it.
 TQV_ALWAYS_INLINE void wipe_after(std::size_t tqv::cpu::StackDepths::*kind) {
     const tqv::cpu::StackDepths& stack = tqv::cpu::kernels().stack;
-    tqv::wipe_stack(stack.*kind, stack.wide_stores);
+    tqv::wipe_stack(stack.*kind, stack.store_bytes);
 }
 
 constexpr std::size_t kKeyBytes = 24;

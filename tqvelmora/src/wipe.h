@@ -18,9 +18,10 @@ void secure_wipe(void* p, std::size_t n);
 //
 // On x86-64 it is inlined, and one run of instructions that calls nothing
 // moves the stack pointer down over the area, touches its pages from the
-// top down (as Windows grows a stack), zeroes it (64 bytes a step from an
-// SSE2 register, which every x86-64 has: rep stosb starts too slowly for
-// the kilobyte after a hex call) and moves the stack pointer back: so no
+// top down (as Windows grows a stack), zeroes it (64 bytes a step, in the
+// widest stores the path's instructions allow, SSE2 on every x86-64: rep
+// stosb starts too slowly for the kilobyte after a hex call) and moves the
+// stack pointer back: so no
 // frame of the wipe's own is left below the area, and the zeros reach the
 // word right below the frame (on Windows, the frame's bottom 32 bytes,
 // where the callees kept their register arguments). The calling function
@@ -39,9 +40,9 @@ void wipe_stack_out_of_line(std::size_t bytes);
 #  define TQV_WIPE_STACK_TOP "0"
 #endif
 
-// The vector registers the wipe writes: xmm0, and with 32-byte stores the
-// upper halves of all of them (vzeroupper), which code built with AVX may
-// hold values in.
+// The vector registers the wipe writes: xmm0, and with 32- or 64-byte
+// stores the upper halves of all of them (vzeroupper), which code built
+// with AVX may hold values in.
 #if defined(__AVX__)
 #  define TQV_WIPE_VECTORS                                                                                             \
     "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12",         \
@@ -50,8 +51,9 @@ void wipe_stack_out_of_line(std::size_t bytes);
 #  define TQV_WIPE_VECTORS "xmm0"
 #endif
 
-// wide: 32 bytes a store, for a path that runs with AVX.
-TQV_ALWAYS_INLINE void wipe_stack(std::size_t bytes, bool wide) {
+// store_bytes: 16 (SSE2), 32 (a path that runs with AVX) or 64 (with
+// AVX-512) bytes a store.
+TQV_ALWAYS_INLINE void wipe_stack(std::size_t bytes, unsigned store_bytes) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     __asm__ __volatile__("mov %%rsp, %%rdx\n\t"
                          "sub %%rcx, %%rsp\n\t"
@@ -65,11 +67,19 @@ TQV_ALWAYS_INLINE void wipe_stack(std::size_t bytes, bool wide) {
                          "2:\n\t"
                          "lea " TQV_WIPE_STACK_TOP "(%%rsp), %%rdi\n\t"
                          "sub $64, %%rcx\n\t"
-                         "test %b[wide], %b[wide]\n\t"
-                         "jz 6f\n\t"
+                         "cmpb $32, %b[store]\n\t"
+                         "jb 6f\n\t"
                          "vpxor %%xmm0, %%xmm0, %%xmm0\n\t"
                          "test %%rcx, %%rcx\n\t"
-                         "js 8f\n"
+                         "js 8f\n\t"
+                         "cmpb $64, %b[store]\n\t"
+                         "jb 7f\n"
+                         "9:\n\t"
+                         "vmovdqu64 %%zmm0, (%%rdi)\n\t"
+                         "add $64, %%rdi\n\t"
+                         "sub $64, %%rcx\n\t"
+                         "jns 9b\n\t"
+                         "jmp 8f\n"
                          "7:\n\t"
                          "vmovdqu %%ymm0, (%%rdi)\n\t"
                          "vmovdqu %%ymm0, 32(%%rdi)\n\t"
@@ -98,10 +108,10 @@ TQV_ALWAYS_INLINE void wipe_stack(std::size_t bytes, bool wide) {
                          "5:\n\t"
                          "mov %%rdx, %%rsp"
                          : "+c"(bytes)
-                         : "a"(0), [wide] "r"(wide)
+                         : "a"(0), [store] "r"(store_bytes)
                          : "rdx", "rdi", TQV_WIPE_VECTORS, "cc", "memory");
 #else
-    (void)wide;
+    (void)store_bytes;
     wipe_stack_out_of_line(bytes);
 #endif
 }
